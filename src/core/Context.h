@@ -1,0 +1,28 @@
+// What every subsystem's operations work on: the shared state, the command
+// port and the window. One Context exists per tool; subsystems hold a
+// reference to it.
+#pragma once
+
+#include <functional>
+
+#include "core/ToolState.h"
+#include "core/ToolView.h"
+#include "link/CommandPort.h"
+
+namespace zevir {
+
+struct Context {
+    ToolState state;
+    CommandPort port;
+    ToolView* view = nullptr;
+    // Blocking pause on the UI thread (the box needs these gaps between commands).
+    std::function<void(int ms)> pause;
+
+    Context();
+    ToolView& ui() { return *view; }
+    void Pause(int ms) { pause(ms); }
+    // Sends the report when the link is up; returns whether it was written.
+    bool SendIfConnected();
+};
+
+}  // namespace zevir

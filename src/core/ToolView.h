@@ -1,0 +1,46 @@
+// The window as the core sees it: every side effect of a core operation on
+// what the operator sees goes through this interface, so that tests can put
+// a recording fake in place of the real window.
+#pragma once
+
+#include <string>
+
+namespace zevir {
+
+class ToolView {
+public:
+    virtual ~ToolView() = default;
+
+    // The off-screen log, one plain line per call.
+    virtual void AppendLog(const std::string& line) = 0;
+    // A modal message box with an OK button (the only message the tool shows).
+    virtual void ShowMessageDialog(const std::string& text, const std::string& caption) = 0;
+    // The standard error box for faults that no handler catches.
+    virtual void ShowError(const std::string& text) = 0;
+
+    virtual void SetInputResText(const std::string& text) = 0;
+    virtual void SetOutputResText(const std::string& text) = 0;
+    virtual void SetResInfo(const std::string& text) = 0;
+
+    // LinkBtn caption: UiStringTable 79 when connected, 78 otherwise.
+    virtual void SetLinkCaption(bool connected) = 0;
+    virtual void SetLinkEnabled(bool enabled) = 0;
+    virtual void SelectPage(int index) = 0;
+    virtual int ActivePage() const = 0;
+    // Index of the selected page counted among the visible pages only.
+    virtual int VisibleTabIndex() const = 0;
+    virtual void FocusPages() = 0;
+    virtual void EdgeBlendFuncEnable(bool visible) = 0;
+
+    virtual void SetChannelButton(int channel, bool enabled, bool down) = 0;
+    virtual bool ChannelButtonEnabled(int channel) const = 0;
+
+    // Pushes the current channel's state into every control.
+    virtual void UpdataChannelData() = 0;
+
+    // Register inspector grid, columns and rows 1..16.
+    virtual void SetRegCell(int col, int row, const std::string& text) = 0;
+    virtual std::string RegCell(int col, int row) const = 0;
+};
+
+}  // namespace zevir

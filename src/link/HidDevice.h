@@ -1,0 +1,52 @@
+// What the tool needs of a HID device and of the layer that finds devices.
+// Two backends implement it: hidapi (the real box) and the box simulator.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace zevir {
+
+struct HidDeviceInfo {
+    std::uint16_t vendorId = 0;
+    std::uint16_t productId = 0;
+};
+
+// One opened device. write() is called on the UI thread only; read() on the
+// reader thread only; the backends guarantee that these two may overlap.
+class HidDevice {
+public:
+    virtual ~HidDevice() = default;
+
+    virtual HidDeviceInfo attributes() const = 0;
+    // Report lengths as the device states them, report ID byte included,
+    // never more than the 513-byte frame.
+    virtual std::size_t outputReportLength() const = 0;
+    virtual std::size_t inputReportLength() const = 0;
+
+    // Writes `length` bytes, data[0] being the report ID. Returns false on failure.
+    virtual bool write(const std::uint8_t* data, std::size_t length) = 0;
+    // Waits up to timeoutMs for one input report and stores it as a whole frame
+    // (report ID at offset 0, data from offset 1). Returns the number of bytes
+    // stored, 0 on timeout and -1 when the device cannot be read any more.
+    virtual int read(std::uint8_t* frame, std::size_t frameSize, int timeoutMs) = 0;
+    // Discards input reports that arrived before this call.
+    virtual void flush() = 0;
+};
+
+// Enumeration, check-out and change notification.
+class HidBackend {
+public:
+    virtual ~HidBackend() = default;
+
+    virtual std::vector<HidDeviceInfo> enumerate() = 0;
+    // Opens the first device with these IDs, or returns null.
+    virtual std::unique_ptr<HidDevice> open(std::uint16_t vendorId, std::uint16_t productId) = 0;
+    // Called on the UI thread whenever devices arrive or leave.
+    virtual void setChangeHandler(std::function<void()> handler) = 0;
+};
+
+}  // namespace zevir

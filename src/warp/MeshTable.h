@@ -1,0 +1,25 @@
+// The X or Y warp table the box applies: 125 mesh columns x 78 mesh rows of
+// 16-bit words in sixteenths of a pixel, column-major, one entry per 16 pixels.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace zevir {
+
+struct MeshTable {
+    static constexpr int Cols = 125;
+    static constexpr int Rows = 78;
+    static constexpr std::size_t Words = static_cast<std::size_t>(Cols) * Rows;
+
+    std::array<std::uint16_t, Words> words{};
+
+    std::uint16_t& at(int col, int row) { return words.at(static_cast<std::size_t>(col) * Rows + row); }
+    std::uint16_t at(int col, int row) const
+    {
+        return words.at(static_cast<std::size_t>(col) * Rows + row);
+    }
+};
+
+}  // namespace zevir
