@@ -1,0 +1,221 @@
+#include "link/DeviceLink.h"
+
+#include <array>
+#include <cstdio>
+
+#include "core/Format.h"
+#include "link/TDevInThread.h"
+
+namespace zevir {
+
+namespace {
+
+constexpr std::array<RegisterPair, 13> NormalDisplayPairs{{
+    {proto::reg::BankSelect, proto::reg::CursorBank},
+    {proto::reg::NormalDisplay0, 0x00},
+    {proto::reg::NormalDisplay1, 0x00},
+    {proto::reg::NormalDisplay2, 0x00},
+    {proto::reg::NormalDisplay3, 0x00},
+    {proto::reg::CursorDisplay, proto::reg::CursorHidden},
+    {proto::reg::BankSelect, proto::reg::CursorColourBank},
+    {proto::reg::CursorRed, 0xFF},
+    {proto::reg::CursorGreen, 0xFF},
+    {proto::reg::CursorBlue, 0xFF},
+    {proto::reg::BankSelect, proto::reg::PatternBank},
+    {proto::reg::Pattern, 0x00},
+    {proto::reg::BankSelect, 0x00},
+}};
+
+std::string Hex4Line(const char* format, unsigned a, unsigned b)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, format, a, b);
+    return buf;
+}
+
+}  // namespace
+
+DeviceLink::DeviceLink(Context& context, ReplyDispatcher& dispatcher, HidBackend& backend)
+    : ctx_(context), dispatcher_(dispatcher), backend_(backend)
+{
+    backend_.setChangeHandler([this] { HidCtlDeviceChange(); });
+}
+
+DeviceLink::~DeviceLink()
+{
+    backend_.setChangeHandler({});
+    ReleaseDevice();
+}
+
+bool DeviceLink::readerRunning() const
+{
+    return reader_ != nullptr && reader_->isRunning();
+}
+
+void DeviceLink::AddLinkDownHandler(std::function<void()> handler)
+{
+    linkDownHandlers_.push_back(std::move(handler));
+}
+
+void DeviceLink::LinkBtnClick()
+{
+    if (ctx_.state.connected())
+        Disconnect();
+    else
+        Connect();
+}
+
+void DeviceLink::TntFormClose()
+{
+    if (ctx_.state.connected())
+        LinkBtnClick();
+    // A link marked down by a device change may still hold the device.
+    ReleaseDevice();
+}
+
+void DeviceLink::Connect()
+{
+    // A device left over from a connection that a device change ended is
+    // given back first: the box is never held twice, one reader at most.
+    ReleaseDevice();
+    device_ = backend_.open(proto::VendorId, proto::ProductId);
+    if (device_ == nullptr) {
+        // Nothing was obtained: the link stays down and nothing is written.
+        ctx_.ui().AppendLog("Box not found");
+        ctx_.ui().SetLinkCaption(false);
+        return;
+    }
+
+    ctx_.ui().SetLinkCaption(true);
+    ctx_.ui().SelectPage(0);
+    // Nothing can still be on its way from an earlier connection.
+    ctx_.state.LinkFlags = link_flag::Connected;
+    ctx_.port.attach(device_.get());
+
+    const HidDeviceInfo ids = device_->attributes();
+    ctx_.ui().AppendLog(Hex4Line("VID:%04X PID:%04X", ids.vendorId, ids.productId));
+    char line[64];
+    std::snprintf(line, sizeof line, "Dev->Caps.OutputReportByteLength:%04X",
+                  static_cast<unsigned>(device_->outputReportLength()));
+    ctx_.ui().AppendLog(line);
+    device_->flush();
+
+    reader_ = std::make_unique<TDevInThread>(
+        *device_, *this, [this](InputReport& report) { dispatcher_.ProcessReply(report); });
+    reader_->start();
+
+    GetVersion();
+    ctx_.Pause(VersionGapMs);
+    GetInformation();
+    ctx_.ui().FocusPages();
+}
+
+void DeviceLink::Disconnect()
+{
+    BackToNormal();
+    for (auto& ch : ctx_.state.channels) {
+        ch.UndoStore.clear();
+        ch.UndoPos = 0;
+    }
+    ctx_.ui().SetLinkCaption(false);
+    ctx_.state.LinkFlags &= static_cast<std::uint8_t>(~link_flag::Connected);
+    ReleaseDevice();
+    DisConnect();
+    NotifyLinkDown();
+}
+
+void DeviceLink::ReleaseDevice()
+{
+    if (reader_ != nullptr) {
+        reader_->StopAndWait();
+        reader_.reset();
+    }
+    ctx_.port.detach();
+    device_.reset();
+}
+
+void DeviceLink::NotifyLinkDown()
+{
+    // No reply can clear the waiting bit once the link is down.
+    ctx_.state.LinkFlags &= static_cast<std::uint8_t>(~link_flag::Waiting);
+    for (auto& handler : linkDownHandlers_)
+        handler();
+}
+
+void DeviceLink::DisConnect()
+{
+    ctx_.ui().SetResInfo("^__^");
+    for (int ch = ChannelCount - 1; ch >= 0; --ch)
+        ctx_.ui().SetChannelButton(ch, false, false);
+    ctx_.ui().SelectPage(0);
+    ctx_.ui().EdgeBlendFuncEnable(true);
+    ctx_.ui().SetOutputResText("----x----");
+    ctx_.ui().SetInputResText("----x----");
+    for (int row = 1; row <= 16; ++row)
+        for (int col = 1; col <= 16; ++col)
+            ctx_.ui().SetRegCell(col, row, "00");
+    ctx_.state.RegCommitPending = false;
+    ctx_.state.RegReplyPending = false;
+}
+
+void DeviceLink::BackToNormal()
+{
+    if (!ctx_.state.connected())
+        return;
+    for (auto& ch : ctx_.state.channels)
+        ch.PatternIndex = 0;
+    for (int ch = 0; ch < ChannelCount; ++ch) {
+        if (!ctx_.ui().ChannelButtonEnabled(ch))
+            continue;
+        PutRegisterWrite(ctx_.port.report(), static_cast<std::uint8_t>(ch), NormalDisplayPairs);
+        ctx_.port.send();
+    }
+    ctx_.Pause(BackToNormalPauseMs);
+}
+
+void DeviceLink::HidCtlDeviceChange()
+{
+    ctx_.ui().SetLinkEnabled(false);
+    ctx_.ui().SetLinkCaption(false);
+    const bool wasConnected = ctx_.state.connected();
+    ctx_.state.LinkFlags &= static_cast<std::uint8_t>(~link_flag::Connected);
+    // The box may be the device that left: stop reading and give it back.
+    ReleaseDevice();
+    DisConnect();
+    if (wasConnected)
+        NotifyLinkDown();
+    Enumerate();
+}
+
+bool DeviceLink::HidCtlEnumerate(const HidDeviceInfo& info)
+{
+    if (info.vendorId == proto::VendorId && info.productId == proto::ProductId) {
+        ctx_.ui().SetLinkEnabled(true);
+        return false;
+    }
+    return true;
+}
+
+void DeviceLink::Enumerate()
+{
+    for (const HidDeviceInfo& info : backend_.enumerate())
+        if (!HidCtlEnumerate(info))
+            break;
+}
+
+void DeviceLink::GetVersion()
+{
+    BeginCommand(ctx_.port.report(), proto::cmd::GetVersion);
+    ctx_.port.send();
+}
+
+void DeviceLink::GetInformation()
+{
+    if (!ctx_.state.connected())
+        return;
+    PutChannelCommand(ctx_.port.report(), proto::cmd::GetInformation,
+                      static_cast<std::uint8_t>(ctx_.state.CurrentChannel));
+    ctx_.port.send();
+}
+
+}  // namespace zevir

@@ -1,0 +1,66 @@
+// The connection to the box: check-out, the reader thread, LinkFlags, the
+// connect and disconnect sequences, device changes and window close.
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/Context.h"
+#include "link/HidDevice.h"
+#include "link/ReplyDispatcher.h"
+
+namespace zevir {
+
+class TDevInThread;
+
+class DeviceLink : public QObject {
+    Q_OBJECT
+public:
+    DeviceLink(Context& context, ReplyDispatcher& dispatcher, HidBackend& backend);
+    ~DeviceLink() override;
+
+    // Connect or disconnect, chosen by the connected bit.
+    void LinkBtnClick();
+    // Runs the disconnect first when the link is up.
+    void TntFormClose();
+    // Devices arrived or left.
+    void HidCtlDeviceChange();
+    // Enumeration callback: true to go on enumerating.
+    bool HidCtlEnumerate(const HidDeviceInfo& info);
+    // Enumerates now (at start and after each device change).
+    void Enumerate();
+
+    void DisConnect();
+    void BackToNormal();
+
+    void GetVersion();
+    void GetInformation();
+
+    bool hasDevice() const { return device_ != nullptr; }
+    bool readerRunning() const;
+
+    // Run after the link has gone down (operator, device change or close), so
+    // that running chains can end and waits can stop.
+    void AddLinkDownHandler(std::function<void()> handler);
+
+    static constexpr int VersionGapMs = 50;
+    static constexpr int BackToNormalPauseMs = 1000;
+
+private:
+    void Connect();
+    void Disconnect();
+    void ReleaseDevice();
+    void NotifyLinkDown();
+
+    Context& ctx_;
+    ReplyDispatcher& dispatcher_;
+    HidBackend& backend_;
+    std::unique_ptr<HidDevice> device_;
+    std::unique_ptr<TDevInThread> reader_;
+    std::vector<std::function<void()>> linkDownHandlers_;
+};
+
+}  // namespace zevir

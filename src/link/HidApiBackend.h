@@ -1,0 +1,28 @@
+// The real box through hidapi's hidraw backend, with hot-plug notices from a
+// udev monitor on the hidraw subsystem.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "link/HidDevice.h"
+
+namespace zevir {
+
+class UdevMonitor;
+
+class HidApiBackend final : public HidBackend {
+public:
+    HidApiBackend();
+    ~HidApiBackend() override;
+
+    std::vector<HidDeviceInfo> enumerate() override;
+    std::unique_ptr<HidDevice> open(std::uint16_t vendorId, std::uint16_t productId) override;
+    void setChangeHandler(std::function<void()> handler) override;
+
+private:
+    std::unique_ptr<UdevMonitor> monitor_;
+    bool initialised_ = false;
+};
+
+}  // namespace zevir
