@@ -1,0 +1,123 @@
+#include "warp/BoxCursor.h"
+
+#include <array>
+
+namespace zevir {
+
+namespace {
+
+using proto::reg::BankSelect;
+
+constexpr std::array<BoxCursor::Rgb, 8> CursorColours{{
+    {0xFF, 0x80, 0x00},  // limit: the point cannot move further
+    {0xFF, 0xFF, 0xFF},
+    {0xFF, 0x00, 0x00},
+    {0x00, 0xFF, 0x00},
+    {0x00, 0x00, 0xFF},
+    {0x00, 0xFF, 0xFF},
+    {0xFF, 0x00, 0xFF},
+    {0xFF, 0xFF, 0x00},
+}};
+
+constexpr std::array<std::uint8_t, 8> PatternCodes{0x00, 0x77, 0x17, 0x27, 0x47, 0x67, 0x53, 0x37};
+
+// The cursor is drawn a little inside the lattice position, and inside the
+// picture at the far edge.
+int CursorCoordinate(int lattice, int extent)
+{
+    if (lattice == extent)
+        return lattice - 16;
+    if (lattice != 0)
+        return lattice - 8;
+    return 0;
+}
+
+}  // namespace
+
+BoxCursor::Rgb BoxCursor::CursorColour(int index)
+{
+    return CursorColours.at(static_cast<std::size_t>(index) < CursorColours.size()
+                                ? static_cast<std::size_t>(index)
+                                : 1);
+}
+
+std::uint8_t BoxCursor::PatternCode(int index)
+{
+    return static_cast<std::size_t>(index) < PatternCodes.size()
+               ? PatternCodes[static_cast<std::size_t>(index)]
+               : PatternCodes[0];
+}
+
+void BoxCursor::DrawCursor()
+{
+    const ChannelState& ch = ctx_.state.current();
+    const auto col = static_cast<std::size_t>(ch.CursorCol) % GridSize;
+    const auto row = static_cast<std::size_t>(ch.CursorRow) % GridSize;
+    DrawCursorAt(CursorCoordinate(ch.LatticeX[col], ch.OutputWidth),
+                 CursorCoordinate(ch.LatticeY[row], ch.OutputHeight));
+}
+
+void BoxCursor::DrawCursorAt(int x, int y)
+{
+    if (ctx_.state.LinkFlags == 0)
+        return;
+    const std::array<RegisterPair, 6> pairs{{
+        {BankSelect, proto::reg::CursorBank},
+        {proto::reg::CursorXLow, static_cast<std::uint8_t>(x & 0xFF)},
+        {proto::reg::CursorXHigh, static_cast<std::uint8_t>((x >> 8) & 0xFF)},
+        {proto::reg::CursorYLow, static_cast<std::uint8_t>(y & 0xFF)},
+        {proto::reg::CursorYHigh, static_cast<std::uint8_t>((y >> 8) & 0xFF)},
+        {BankSelect, 0x00},
+    }};
+    PutRegisterWrite(ctx_.port.report(), static_cast<std::uint8_t>(ctx_.state.CurrentChannel),
+                     pairs);
+    ctx_.port.send();
+}
+
+void BoxCursor::ShowCursor(int visible)
+{
+    if (ctx_.state.LinkFlags == 0)
+        return;
+    const std::array<RegisterPair, 3> pairs{{
+        {BankSelect, proto::reg::CursorBank},
+        {proto::reg::CursorDisplay, static_cast<std::uint8_t>(proto::reg::CursorHidden + visible)},
+        {BankSelect, 0x00},
+    }};
+    PutRegisterWrite(ctx_.port.report(), static_cast<std::uint8_t>(ctx_.state.CurrentChannel),
+                     pairs);
+    ctx_.port.send();
+}
+
+void BoxCursor::SetCursorColor(int flag)
+{
+    if (ctx_.state.LinkFlags == 0)
+        return;
+    const int pattern = ctx_.state.current().PatternIndex;
+    const Rgb c = CursorColour(flag == 0 ? 0 : (pattern != 0 ? pattern : 1));
+    const std::array<RegisterPair, 5> pairs{{
+        {BankSelect, proto::reg::CursorColourBank},
+        {proto::reg::CursorRed, c.red},
+        {proto::reg::CursorGreen, c.green},
+        {proto::reg::CursorBlue, c.blue},
+        {BankSelect, 0x00},
+    }};
+    PutRegisterWrite(ctx_.port.report(), static_cast<std::uint8_t>(ctx_.state.CurrentChannel),
+                     pairs);
+    ctx_.port.send();
+}
+
+void BoxCursor::EnablePattern(int index)
+{
+    if (ctx_.state.LinkFlags == 0)
+        return;
+    const std::array<RegisterPair, 3> pairs{{
+        {BankSelect, proto::reg::PatternBank},
+        {proto::reg::Pattern, PatternCode(index)},
+        {BankSelect, 0x00},
+    }};
+    PutRegisterWrite(ctx_.port.report(), static_cast<std::uint8_t>(ctx_.state.CurrentChannel),
+                     pairs);
+    ctx_.port.send();
+}
+
+}  // namespace zevir
