@@ -3,8 +3,14 @@
 namespace zevir {
 
 Tool::Tool(std::unique_ptr<HidBackend> backend)
-    : backend_(std::move(backend)), dispatcher_(ctx_), link_(ctx_, dispatcher_, *backend_)
+    : backend_(std::move(backend))
+    , dispatcher_(ctx_)
+    , link_(ctx_, dispatcher_, *backend_)
+    , cursor_(ctx_)
+    , channelSetup_(ctx_, dispatcher_, cursor_)
+    , meshUpload_(ctx_, dispatcher_)
 {
+    link_.AddLinkDownHandler([this] { meshUpload_.Abort(); });
 }
 
 Tool::~Tool() = default;

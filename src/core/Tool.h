@@ -6,9 +6,12 @@
 #include <memory>
 
 #include "core/Context.h"
+#include "link/ChannelSetup.h"
 #include "link/DeviceLink.h"
 #include "link/HidDevice.h"
 #include "link/ReplyDispatcher.h"
+#include "warp/BoxCursor.h"
+#include "warp/MeshUpload.h"
 
 namespace zevir {
 
@@ -26,12 +29,18 @@ public:
     ReplyDispatcher& dispatcher() { return dispatcher_; }
     DeviceLink& link() { return link_; }
     HidBackend& backend() { return *backend_; }
+    BoxCursor& cursor() { return cursor_; }
+    ChannelSetup& channelSetup() { return channelSetup_; }
+    MeshUpload& meshUpload() { return meshUpload_; }
 
 private:
     std::unique_ptr<HidBackend> backend_;
     Context ctx_;
     ReplyDispatcher dispatcher_;
     DeviceLink link_;
+    BoxCursor cursor_;
+    ChannelSetup channelSetup_;
+    MeshUpload meshUpload_;
 };
 
 }  // namespace zevir

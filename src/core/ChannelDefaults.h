@@ -1,0 +1,18 @@
+// The defaults a channel starts from and returns to on a reset.
+#pragma once
+
+#include "core/ToolState.h"
+
+namespace zevir {
+
+// Sets every field of the channel that has a default; the warp model, the
+// pattern, the resolutions and the warp cursor keep their values.
+void InitData(ToolState& state, int channel);
+
+// Gain 8191 and offset 0 for rows 0..19 and columns 0..31 of the channel.
+void InitUniformityTables(ChannelState& ch);
+
+inline constexpr std::int32_t UniGainUnity = 8191;
+inline constexpr int UniInitRows = 20;
+
+}  // namespace zevir

@@ -1,0 +1,27 @@
+// Turns the box's information reply into the tool's channels, and tells the
+// box which channel and page the tool works on.
+#pragma once
+
+#include "core/Context.h"
+#include "link/ReplyDispatcher.h"
+#include "warp/BoxCursor.h"
+
+namespace zevir {
+
+class ChannelSetup {
+public:
+    static constexpr std::uint16_t CursorHiddenModel = 602;
+
+    ChannelSetup(Context& context, ReplyDispatcher& dispatcher, BoxCursor& cursor);
+
+    void SetupChannel(const InputReport& report);
+    void SelectChannel(int channel);
+
+private:
+    void OnOutputResolution(const InputReport& report);
+
+    Context& ctx_;
+    BoxCursor& cursor_;
+};
+
+}  // namespace zevir
