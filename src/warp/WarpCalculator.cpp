@@ -1,0 +1,255 @@
+#include "warp/WarpCalculator.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "warp/GridModes.h"
+#include "warp/WarpArithmetic.h"
+
+namespace zevir {
+
+using warpmath::Divisor;
+using warpmath::Store;
+
+namespace {
+
+// ((k * at b) + ((j - k) * at a)) / j, stored.
+float Interpolate(int k, int j, float atA, float atB)
+{
+    return Store((double(k) * atB + double(j - k) * atA) / j, "interpolated grid point");
+}
+
+// Positions of the control lines of one axis, in increasing order.
+int ControlLines(const std::uint8_t* mask, int* lines)
+{
+    int n = 0;
+    for (int k = 0; k < GridSize; ++k)
+        if (mask[k])
+            lines[n++] = k;
+    return n;
+}
+
+}  // namespace
+
+std::uint16_t EncodeMeshValue(float value)
+{
+    return static_cast<std::uint16_t>(static_cast<std::int32_t>(std::trunc(double(value) * 16.0 + 0.5)));
+}
+
+void WarpCalculator::FillDerivedPoints(ChannelState& ch)
+{
+    // Modes 0 and 6 derive nothing; an unknown mode is treated as 0.
+    const int mode = SafeGridMode(ch.GridMode);
+    if (mode < 1 || mode > 5)
+        return;
+
+    int cols[N], rows[N];
+    const int nc = ControlLines(ColumnMask[mode], cols);
+    const int nr = ControlLines(RowMask[mode], rows);
+    Grid<PointF>& g = ch.ControlGrid;
+    float t[N], v[N];
+
+    // Along each control row: y over x through its control points.
+    for (int n = 0; n < nr; ++n) {
+        const int r = rows[n];
+        for (int q = 0; q < nc; ++q) {
+            t[q] = g[cols[q]][r].x;
+            v[q] = g[cols[q]][r].y;
+        }
+        LocalSpline& curve = rowCurve_[n];
+        curve.Fit(t, v, nc);
+        for (int s = 0; s + 1 < nc; ++s) {
+            const int a = cols[s], b = cols[s + 1], j = b - a;
+            const float xa = g[a][r].x, xb = g[b][r].x;
+            for (int k = 1; k < j; ++k) {
+                const float x = Interpolate(k, j, xa, xb);
+                g[a + k][r] = PointF{x, curve.Evaluate(s, double(x) - xa)};
+            }
+        }
+    }
+
+    // Along each control column: x over y through its control points.
+    for (int n = 0; n < nc; ++n) {
+        const int c = cols[n];
+        for (int q = 0; q < nr; ++q) {
+            t[q] = g[c][rows[q]].y;
+            v[q] = g[c][rows[q]].x;
+        }
+        LocalSpline& curve = colCurve_[n];
+        curve.Fit(t, v, nr);
+        for (int s = 0; s + 1 < nr; ++s) {
+            const int a = rows[s], b = rows[s + 1], j = b - a;
+            const float ya = g[c][a].y, yb = g[c][b].y;
+            for (int k = 1; k < j; ++k) {
+                const float y = Interpolate(k, j, ya, yb);
+                g[c][a + k] = PointF{curve.Evaluate(s, double(y) - ya), y};
+            }
+        }
+    }
+
+    // Points off every control line: x between the column curves left and
+    // right, y between the row curves above and below.
+    for (int r = 0; r < N; ++r) {
+        if (RowMask[mode][r])
+            continue;
+        for (int s = 0; s + 1 < nc; ++s) {
+            const int a = cols[s], b = cols[s + 1], j = b - a;
+            for (int k = 1; k < j; ++k)
+                g[a + k][r].x = Interpolate(k, j, g[a][r].x, g[b][r].x);
+        }
+    }
+    for (int c = 0; c < N; ++c) {
+        if (ColumnMask[mode][c])
+            continue;
+        for (int s = 0; s + 1 < nr; ++s) {
+            const int a = rows[s], b = rows[s + 1], j = b - a;
+            for (int k = 1; k < j; ++k)
+                g[c][a + k].y = Interpolate(k, j, g[c][a].y, g[c][b].y);
+        }
+    }
+}
+
+void WarpCalculator::ApplyKeystone(const ChannelState& ch, Grid<PointF>& work)
+{
+    const double W = Divisor(ch.OutputWidth, "output width is 0");
+    const double H = Divisor(ch.OutputHeight, "output height is 0");
+    const PointF* p = ch.CornerPos.data();
+    const double x0 = p[0].x, y0 = p[0].y;
+
+    const float a1 = Store((p[1].x - x0) / W, "keystone coefficient");
+    const float b1 = Store((p[1].y - y0) / H, "keystone coefficient");
+    const float a2 = Store((p[2].x - x0) / W, "keystone coefficient");
+    const float b2 = Store((p[2].y - y0) / H, "keystone coefficient");
+    const float a3 = Store((p[3].x - x0) / W, "keystone coefficient");
+    const float b3 = Store((p[3].y - y0) / H, "keystone coefficient");
+    const float D1 = Store(double(a1) * b2 - double(a2) * b1, "keystone determinant");
+    const float D2 = Store(double(a1) * b3 - double(a3) * b1, "keystone determinant");
+    const float D3 = Store(double(a2) * b3 - double(a3) * b2, "keystone determinant");
+    const float g = Store(double(D2) - D1, "keystone coefficient");
+    const float gh = Store(-double(D3) - D1, "keystone coefficient");
+    const float g0 = Store(double(D3) + D1 - D2, "keystone coefficient");
+    const float px = Store(double(a1) * D3, "keystone coefficient");
+    const float qx = Store(-double(D2) * a2, "keystone coefficient");
+    const float py = Store(double(b1) * D3, "keystone coefficient");
+    const float qy = Store(-double(D2) * b2, "keystone coefficient");
+
+    for (int c = 0; c < N; ++c) {
+        for (int r = 0; r < N; ++r) {
+            const PointF& pt = ch.ControlGrid[c][r];
+            const float u = Store(pt.x / W, "keystone input");
+            const float v = Store(pt.y / H, "keystone input");
+            const double den = Divisor(double(g) * u + double(gh) * v + g0, "keystone denominator is 0");
+            const float X = Store((double(px) * u + double(qx) * v) / den * W + x0, "keystone result");
+            const float Y = Store((double(py) * u + double(qy) * v) / den * H + y0, "keystone result");
+            work[c][r] = PointF{static_cast<float>(std::trunc(double(X) + 0.5)),
+                                static_cast<float>(std::trunc(double(Y) + 0.5))};
+        }
+    }
+}
+
+void WarpCalculator::FitGridCurves(const Grid<PointF>& work)
+{
+    for (int r = 0; r < N; ++r) {
+        for (int k = 0; k < N; ++k) {
+            rowKnot_[r][k] = work[k][r].x;
+            rowValue_[r][k] = work[k][r].y;
+        }
+        rowCurve_[r].Fit(rowKnot_[r], rowValue_[r], N);
+    }
+    for (int c = 0; c < N; ++c) {
+        for (int k = 0; k < N; ++k) {
+            colKnot_[c][k] = work[c][k].y;
+            colValue_[c][k] = work[c][k].x;
+        }
+        colCurve_[c].Fit(colKnot_[c], colValue_[c], N);
+    }
+}
+
+void WarpCalculator::SampleColumns(const ChannelState& ch, int lastCol)
+{
+    float values[N];
+    for (int i = 0; i <= lastCol; ++i) {
+        const double p = 16.0 * i;
+        float* A = crossA_[i];
+        for (int r = 0; r < N; ++r) {
+            const int s = LocalSpline::FindSegment(rowKnot_[r], p);
+            A[r] = rowCurve_[r].Evaluate(s, p - rowKnot_[r][s]);
+        }
+        for (int k = 0; k < N; ++k)
+            values[k] = Store(double(ch.LatticeY[k]) - A[k], "y displacement");
+        yCurve_[i].Fit(A, values, N);
+        firstA_[i] = Store(double(A[1]) - A[0], "crossing interval");
+        lastA_[i] = Store(double(A[N - 1]) - A[N - 2], "crossing interval");
+    }
+}
+
+void WarpCalculator::SampleRows(const ChannelState& ch, int lastCol, int lastRow,
+                                MeshTable& meshX, MeshTable& meshY)
+{
+    float values[N];
+    const float* B = crossB_;
+    for (int j = 0; j <= lastRow; ++j) {
+        const double q = 16.0 * j;
+        for (int c = 0; c < N; ++c) {
+            const int s = LocalSpline::FindSegment(colKnot_[c], q);
+            crossB_[c] = colCurve_[c].Evaluate(s, q - colKnot_[c][s]);
+        }
+        for (int k = 0; k < N; ++k)
+            values[k] = Store(double(ch.LatticeX[k]) - B[k], "x displacement");
+        xCurve_.Fit(B, values, N);
+        const float firstB = Store(double(B[1]) - B[0], "crossing interval");
+        const float lastB = Store(double(B[N - 1]) - B[N - 2], "crossing interval");
+
+        for (int i = 0; i <= lastCol; ++i) {
+            const double p = 16.0 * i;
+            float X;
+            if (p - B[0] < -double(firstB)) {
+                X = MeshLowLimit;
+            } else if (p - B[N - 1] > double(lastB)) {
+                X = MeshXHighLimit;
+            } else {
+                const int s = LocalSpline::FindSegment(B, p);
+                X = Store(p + double(xCurve_.Evaluate(s, p - B[s])), "mesh x value");
+            }
+            X = std::clamp(X, MeshLowLimit, MeshXHighLimit);
+
+            const float* A = crossA_[i];
+            float Y;
+            if (q - A[0] < -double(firstA_[i])) {
+                Y = MeshLowLimit;
+            } else if (q - A[N - 1] > double(lastA_[i])) {
+                Y = MeshYHighLimit;
+            } else {
+                const int s = LocalSpline::FindSegment(A, q);
+                Y = Store(q + double(yCurve_[i].Evaluate(s, q - A[s])), "mesh y value");
+            }
+            Y = std::clamp(Y, MeshLowLimit, MeshYHighLimit);
+
+            const std::size_t word = static_cast<std::size_t>(i) * MeshTable::Rows + j;
+            meshX.words[word] = EncodeMeshValue(X);
+            meshY.words[word] = EncodeMeshValue(Y);
+        }
+    }
+}
+
+void WarpCalculator::Calculate(ToolState& state)
+{
+    ChannelState& ch = state.current();
+    // The tables end at column 124 and row 77; a larger output is sampled as far as they go.
+    const int lastCol = std::min<int>(ch.LastMeshCol, MeshTable::Cols - 1);
+    const int lastRow = std::min<int>(ch.LastMeshRow, MeshTable::Rows - 1);
+
+    FillDerivedPoints(ch);
+    ApplyKeystone(ch, state.WorkGrid);
+    FitGridCurves(state.WorkGrid);
+    SampleColumns(ch, lastCol);
+    SampleRows(ch, lastCol, lastRow, state.MeshX, state.MeshY);
+}
+
+void CalcWarpTable(ToolState& state)
+{
+    WarpCalculator calculator;
+    calculator.Calculate(state);
+}
+
+}  // namespace zevir

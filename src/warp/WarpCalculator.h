@@ -1,0 +1,62 @@
+// Turns the warp state of the current channel into the X and Y mesh tables:
+// derives the non-control grid points, applies the keystone into the work
+// grid, fits a LocalSpline through every grid row and column and samples the
+// inverse warp on the 16-pixel raster.
+#pragma once
+
+#include "core/ToolState.h"
+#include "warp/LocalSpline.h"
+#include "warp/MeshTable.h"
+
+namespace zevir {
+
+// Entry values the box reads as "outside the picture", and the clamp limits.
+inline constexpr float MeshLowLimit = -1024.0f;
+inline constexpr float MeshXHighLimit = 3068.0f;
+inline constexpr float MeshYHighLimit = 3071.0f;
+
+// The stored word of a mesh value in sixteenths of a pixel: the low 16 bits
+// of trunc(value * 16 + 0.5).
+std::uint16_t EncodeMeshValue(float value);
+
+class WarpCalculator {
+public:
+    // Recomputes ControlGrid's derived points, WorkGrid, MeshX and MeshY of
+    // the current channel. Throws WarpMathError on an arithmetic fault; what
+    // was written before the fault stays.
+    void Calculate(ToolState& state);
+
+private:
+    void FillDerivedPoints(ChannelState& ch);
+    void ApplyKeystone(const ChannelState& ch, Grid<PointF>& work);
+    void FitGridCurves(const Grid<PointF>& work);
+    void SampleColumns(const ChannelState& ch, int lastCol);
+    void SampleRows(const ChannelState& ch, int lastCol, int lastRow, MeshTable& meshX,
+                    MeshTable& meshY);
+
+    static constexpr int N = GridSize;
+
+    // Row r: knots x and values y of work grid row r; column c: knots y, values x.
+    float rowKnot_[N][N];
+    float rowValue_[N][N];
+    float colKnot_[N][N];
+    float colValue_[N][N];
+    LocalSpline rowCurve_[N];
+    LocalSpline colCurve_[N];
+
+    // Per mesh column i: the y where each grid row crosses x = 16 i, its
+    // y-displacement curve and its first and last intervals.
+    float crossA_[MeshTable::Cols][N];
+    LocalSpline yCurve_[MeshTable::Cols];
+    float firstA_[MeshTable::Cols];
+    float lastA_[MeshTable::Cols];
+
+    // The mesh row in hand: the x where each grid column crosses y = 16 j.
+    float crossB_[N];
+    LocalSpline xCurve_;
+};
+
+// One computation with working storage on the stack: no heap use per call.
+void CalcWarpTable(ToolState& state);
+
+}  // namespace zevir
