@@ -9,6 +9,7 @@ Tool::Tool(std::unique_ptr<HidBackend> backend)
     , cursor_(ctx_)
     , channelSetup_(ctx_, dispatcher_, cursor_)
     , meshUpload_(ctx_, dispatcher_)
+    , warpEditor_(ctx_, cursor_, meshUpload_)
 {
     link_.AddLinkDownHandler([this] { meshUpload_.Abort(); });
 }

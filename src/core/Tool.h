@@ -12,6 +12,7 @@
 #include "link/ReplyDispatcher.h"
 #include "warp/BoxCursor.h"
 #include "warp/MeshUpload.h"
+#include "warp/WarpEditor.h"
 
 namespace zevir {
 
@@ -32,6 +33,7 @@ public:
     BoxCursor& cursor() { return cursor_; }
     ChannelSetup& channelSetup() { return channelSetup_; }
     MeshUpload& meshUpload() { return meshUpload_; }
+    WarpEditor& warpEditor() { return warpEditor_; }
 
 private:
     std::unique_ptr<HidBackend> backend_;
@@ -41,6 +43,7 @@ private:
     BoxCursor cursor_;
     ChannelSetup channelSetup_;
     MeshUpload meshUpload_;
+    WarpEditor warpEditor_;
 };
 
 }  // namespace zevir

@@ -1,0 +1,313 @@
+#include "warp/WarpEditor.h"
+
+#include <algorithm>
+
+#include "warp/GridModes.h"
+#include "warp/UndoStore.h"
+#include "warp/WarpCalculator.h"
+#include "warp/WarpMathError.h"
+#include "warp/WarpModel.h"
+
+namespace zevir {
+
+namespace {
+
+constexpr int LastLine = GridSize - 1;
+// A moved point stops this many pixels short of its neighbour.
+constexpr int NeighbourGap = 2;
+
+std::size_t Idx(int i)
+{
+    return static_cast<std::size_t>(std::clamp(i, 0, LastLine));
+}
+
+int CornerIndex(int col, int row)
+{
+    return (col != 0 ? 1 : 0) + (row != 0 ? 2 : 0);
+}
+
+}  // namespace
+
+WarpEditor::WarpEditor(Context& context, BoxCursor& cursor, MeshUpload& upload)
+    : ctx_(context), cursor_(cursor), upload_(upload)
+{
+}
+
+int WarpEditor::EffectiveStep() const
+{
+    return ctx_.state.FineStep != 0 ? ctx_.state.FineStep : ctx_.state.current().AdjustStep;
+}
+
+void WarpEditor::StepCursorCol(int d)
+{
+    ChannelState& ch = ctx_.state.current();
+    ch.CursorCol += d;
+    if (ch.CursorCol < 0) {
+        ch.CursorCol = LastLine;
+        return;
+    }
+    if (ch.CursorCol > LastLine) {
+        ch.CursorCol = 0;
+        return;
+    }
+    if (d > 0)
+        while (ch.CursorCol < GridSize && !IsControlColumn(ch.GridMode, ch.CursorCol))
+            ++ch.CursorCol;
+    else
+        while (ch.CursorCol > 0 && !IsControlColumn(ch.GridMode, ch.CursorCol))
+            --ch.CursorCol;
+    ch.CursorCol = std::min(ch.CursorCol, LastLine);
+}
+
+void WarpEditor::StepCursorRow(int d)
+{
+    ChannelState& ch = ctx_.state.current();
+    ch.CursorRow += d;
+    if (ch.CursorRow < 0) {
+        ch.CursorRow = LastLine;
+        return;
+    }
+    if (ch.CursorRow > LastLine) {
+        ch.CursorRow = 0;
+        return;
+    }
+    if (d > 0)
+        while (ch.CursorRow < GridSize && !IsControlRow(ch.GridMode, ch.CursorRow))
+            ++ch.CursorRow;
+    else
+        while (ch.CursorRow > 0 && !IsControlRow(ch.GridMode, ch.CursorRow))
+            --ch.CursorRow;
+    ch.CursorRow = std::min(ch.CursorRow, LastLine);
+}
+
+void WarpEditor::MoveCursor(int dc, int dr)
+{
+    if (dc != 0)
+        StepCursorCol(dc);
+    if (dr != 0)
+        StepCursorRow(dr);
+}
+
+void WarpEditor::CursorButton(Direction direction)
+{
+    switch (direction) {
+    case Direction::Up: MoveCursor(0, -1); break;
+    case Direction::Down: MoveCursor(0, 1); break;
+    case Direction::Left: MoveCursor(-1, 0); break;
+    case Direction::Right: MoveCursor(1, 0); break;
+    }
+    cursor_.SetCursorColor(1);
+    cursor_.DrawCursor();
+}
+
+std::int32_t WarpEditor::CheckYValueRange(std::int32_t dy) const
+{
+    const ChannelState& ch = ctx_.state.current();
+    const int c = static_cast<int>(Idx(ch.CursorCol));
+    const int r = static_cast<int>(Idx(ch.CursorRow));
+    const std::int32_t lattice = ch.LatticeY[Idx(r)];
+    const std::int32_t y = lattice + dy;
+    const auto neighbour = [&](int row) {
+        return static_cast<std::int32_t>(ch.ControlGrid[Idx(c)][Idx(row)].y);
+    };
+    if (r == 0) {
+        const std::int32_t below = neighbour(r + 1);
+        return below > y ? dy : below - NeighbourGap;
+    }
+    if (r == LastLine) {
+        const std::int32_t above = neighbour(r - 1);
+        return above < y ? dy : above + NeighbourGap - lattice;
+    }
+    const std::int32_t below = neighbour(r + 1);
+    const std::int32_t above = neighbour(r - 1);
+    if (below <= y)
+        return below - NeighbourGap - lattice;
+    if (above >= y)
+        return above + NeighbourGap - lattice;
+    return dy;
+}
+
+std::int32_t WarpEditor::CheckXValueRange(std::int32_t dx) const
+{
+    const ChannelState& ch = ctx_.state.current();
+    const int c = static_cast<int>(Idx(ch.CursorCol));
+    const int r = static_cast<int>(Idx(ch.CursorRow));
+    const std::int32_t lattice = ch.LatticeX[Idx(c)];
+    const std::int32_t x = lattice + dx;
+    const auto neighbour = [&](int col) {
+        return static_cast<std::int32_t>(ch.ControlGrid[Idx(col)][Idx(r)].x);
+    };
+    if (c == 0) {
+        const std::int32_t right = neighbour(c + 1);
+        return right > x ? dx : right - NeighbourGap;
+    }
+    if (c == LastLine) {
+        const std::int32_t left = neighbour(c - 1);
+        return left < x ? dx : left + NeighbourGap - lattice;
+    }
+    const std::int32_t right = neighbour(c + 1);
+    const std::int32_t left = neighbour(c - 1);
+    if (right <= x)
+        return right - NeighbourGap - lattice;
+    if (left >= x)
+        return left + NeighbourGap - lattice;
+    return dx;
+}
+
+WarpEditor::MoveResult WarpEditor::MovePoint(Direction direction)
+{
+    if (ctx_.state.waiting())
+        return MoveResult::Busy;
+    ChannelState& ch = ctx_.state.current();
+    const int step = EffectiveStep();
+    const bool vertical = direction == Direction::Up || direction == Direction::Down;
+    const int sign = (direction == Direction::Up || direction == Direction::Left) ? -1 : 1;
+
+    if (ch.GridMode != 0) {
+        const std::size_t c = Idx(ch.CursorCol);
+        const std::size_t r = Idx(ch.CursorRow);
+        Offset& off = ch.GridOffset[c][r];
+        const std::int32_t current = vertical ? off.dy : off.dx;
+        const std::int32_t proposed = current + sign * step;
+        const std::int32_t limited =
+            vertical ? CheckYValueRange(proposed) : CheckXValueRange(proposed);
+        if (limited == current) {
+            cursor_.SetCursorColor(0);
+            return MoveResult::Limited;
+        }
+        Push_Undo_Data();
+        if (vertical) {
+            off.dy = limited;
+            ch.ControlGrid[c][r].y = static_cast<float>(ch.LatticeY[r] + off.dy);
+        } else {
+            off.dx = limited;
+            ch.ControlGrid[c][r].x = static_cast<float>(ch.LatticeX[c] + off.dx);
+        }
+        cursor_.SetCursorColor(1);
+    } else {
+        Push_Undo_Data();
+        const auto k = static_cast<std::size_t>(CornerIndex(ch.CursorCol, ch.CursorRow));
+        if (vertical) {
+            ch.CornerOffset[k].dy += sign * step;
+            ch.CornerPos[k].y = static_cast<float>(ch.CornerOffset[k].dy) + ch.CornerBase[k].y;
+        } else {
+            ch.CornerOffset[k].dx += sign * step;
+            ch.CornerPos[k].x = static_cast<float>(ch.CornerOffset[k].dx) + ch.CornerBase[k].x;
+        }
+    }
+
+    try {
+        CalcWarpTable(ctx_.state);
+    } catch (const WarpMathError&) {
+        // The move and its undo step stay; the box keeps its tables.
+        return MoveResult::MathFault;
+    }
+    if (!ctx_.state.connected())
+        return MoveResult::NotSent;
+    upload_.SendTable();
+    return MoveResult::Uploaded;
+}
+
+void WarpEditor::SelectMode(int mode)
+{
+    ChannelState& ch = ctx_.state.current();
+    ch.CursorCol = 0;
+    ch.CursorRow = 0;
+    SetGridMode(ctx_.state, mode);
+    UpdateGrid(ctx_.state);
+    cursor_.DrawCursor();
+    cursor_.SetCursorColor(1);
+}
+
+void WarpEditor::SetCursorVisible(bool visible)
+{
+    ctx_.state.current().CursorVisible = visible ? 1 : 0;
+    cursor_.ShowCursor(ctx_.state.current().CursorVisible);
+}
+
+void WarpEditor::SelectPattern(int index)
+{
+    ctx_.state.current().PatternIndex = std::clamp(index, 0, BoxCursor::PatternCount - 1);
+    cursor_.EnablePattern(ctx_.state.current().PatternIndex);
+    cursor_.SetCursorColor(1);
+}
+
+void WarpEditor::ShowPage()
+{
+    const ChannelState& ch = ctx_.state.current();
+    cursor_.EnablePattern(ch.PatternIndex);
+    cursor_.SetCursorColor(1);
+    cursor_.DrawCursor();
+    cursor_.ShowCursor(ch.CursorVisible);
+}
+
+void WarpEditor::Reset()
+{
+    InitLattice(ctx_.state);
+    ResetGridToLattice(ctx_.state);
+    ResetBoxWarp();
+    ClearUndo(ctx_.state.current());
+}
+
+void WarpEditor::ResetBoxWarp()
+{
+    if (ctx_.state.LinkFlags == 0)
+        return;
+    PutChannelCommand(ctx_.port.report(), proto::cmd::ResetBoxWarp,
+                      static_cast<std::uint8_t>(ctx_.state.CurrentChannel));
+    ctx_.port.send();
+}
+
+void WarpEditor::Push_Undo_Data()
+{
+    const ChannelState& ch = ctx_.state.current();
+    UndoRecord r{ch.GridMode, ch.CursorCol, ch.CursorRow, 0, 0};
+    if (ch.GridMode != 0) {
+        const Offset& off = ch.GridOffset[Idx(ch.CursorCol)][Idx(ch.CursorRow)];
+        r.dx = off.dx;
+        r.dy = off.dy;
+    } else {
+        const Offset& off =
+            ch.CornerOffset[static_cast<std::size_t>(CornerIndex(ch.CursorCol, ch.CursorRow))];
+        r.dx = off.dx;
+        r.dy = off.dy;
+    }
+    PushUndoRecord(ctx_.state.current(), r);
+}
+
+void WarpEditor::Pop_Undo_Data()
+{
+    ChannelState& ch = ctx_.state.current();
+    const std::optional<UndoRecord> rec = PopUndoRecord(ch);
+    if (!rec)
+        return;
+    ch.CursorCol = static_cast<std::int32_t>(Idx(rec->col));
+    ch.CursorRow = static_cast<std::int32_t>(Idx(rec->row));
+    const std::size_t c = Idx(rec->col);
+    const std::size_t r = Idx(rec->row);
+    if (rec->mode != 0) {
+        ch.GridOffset[c][r] = {rec->dx, rec->dy};
+        ch.ControlGrid[c][r] = {static_cast<float>(ch.LatticeX[c] + rec->dx),
+                                static_cast<float>(ch.LatticeY[r] + rec->dy)};
+    } else {
+        const auto k = static_cast<std::size_t>(CornerIndex(ch.CursorCol, ch.CursorRow));
+        ch.CornerOffset[k] = {rec->dx, rec->dy};
+        ch.CornerPos[k] = {static_cast<float>(rec->dx) + ch.CornerBase[k].x,
+                           static_cast<float>(rec->dy) + ch.CornerBase[k].y};
+    }
+    const int remembered = ch.GridMode;
+    SetGridMode(ctx_.state, rec->mode);
+    cursor_.DrawCursor();
+    try {
+        CalcWarpTable(ctx_.state);
+    } catch (...) {
+        // The operator's mode stays in force even when the computation fails.
+        SetGridMode(ctx_.state, remembered);
+        throw;
+    }
+    upload_.SendTable();
+    SetGridMode(ctx_.state, remembered);
+    cursor_.SetCursorColor(1);
+}
+
+}  // namespace zevir
