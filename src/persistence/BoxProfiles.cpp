@@ -1,0 +1,42 @@
+#include "persistence/BoxProfiles.h"
+
+namespace zevir {
+
+void BoxProfiles::RBProfileIdxClick(int tag)
+{
+    // Only the five radio buttons call this; keep whatever arrives in range.
+    if (tag >= 0 && tag < ProfileCount)
+        ctx_.state.ProfileIndex = static_cast<std::uint8_t>(tag);
+}
+
+void BoxProfiles::SendProfileCommand(std::uint32_t code)
+{
+    if (ctx_.state.LinkFlags == 0)
+        return;
+    PutChannelCommand(ctx_.port.report(), code,
+                      static_cast<std::uint8_t>(ctx_.state.CurrentChannel),
+                      ctx_.state.ProfileIndex);
+    ctx_.port.send();
+}
+
+void BoxProfiles::BtnSaveProfileClick()
+{
+    SendProfileCommand(proto::cmd::SaveProfile);
+}
+
+void BoxProfiles::BtnLoadProfileClick()
+{
+    SendProfileCommand(proto::cmd::LoadProfile);
+}
+
+void BoxProfiles::SendLoadWarpProCoommamd()
+{
+    if (ctx_.state.LinkFlags == 0)
+        return;
+    PutTextCommand(ctx_.port.report(), static_cast<std::uint8_t>(ctx_.state.CurrentChannel),
+                   proto::mn::LoadWarpProgram, ctx_.state.SaveSlot + WarpProgramBase);
+    ctx_.state.LinkFlags |= link_flag::Waiting;
+    ctx_.port.send();
+}
+
+}  // namespace zevir

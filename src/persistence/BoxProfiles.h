@@ -1,0 +1,28 @@
+// The five profiles the box keeps per channel, and the line that makes the box
+// load the warp program of a slot after Save to Box.
+#pragma once
+
+#include "core/Context.h"
+
+namespace zevir {
+
+class BoxProfiles {
+public:
+    static constexpr int ProfileCount = 5;
+    // Slot 0..9 is loaded as warp program 6..15.
+    static constexpr int WarpProgramBase = 6;
+
+    explicit BoxProfiles(Context& context) : ctx_(context) {}
+
+    void RBProfileIdxClick(int tag);
+    void BtnSaveProfileClick();
+    void BtnLoadProfileClick();
+    void SendLoadWarpProCoommamd();
+
+private:
+    void SendProfileCommand(std::uint32_t code);
+
+    Context& ctx_;
+};
+
+}  // namespace zevir
