@@ -5,11 +5,16 @@
 
 #include <memory>
 
+#include "blend/BlendGamma.h"
+#include "blend/BlendZones.h"
+#include "blend/ColourAdjust.h"
 #include "core/Context.h"
 #include "link/ChannelSetup.h"
 #include "link/DeviceLink.h"
 #include "link/HidDevice.h"
 #include "link/ReplyDispatcher.h"
+#include "uniformity/Uniformity.h"
+#include "videowall/VideoWall.h"
 #include "warp/BoxCursor.h"
 #include "warp/MeshUpload.h"
 #include "warp/WarpEditor.h"
@@ -33,6 +38,11 @@ public:
     BoxCursor& cursor() { return cursor_; }
     ChannelSetup& channelSetup() { return channelSetup_; }
     MeshUpload& meshUpload() { return meshUpload_; }
+    BlendZones& blendZones() { return blendZones_; }
+    BlendGamma& blendGamma() { return blendGamma_; }
+    ColourAdjust& colourAdjust() { return colourAdjust_; }
+    Uniformity& uniformity() { return uniformity_; }
+    VideoWall& videoWall() { return videoWall_; }
     WarpEditor& warpEditor() { return warpEditor_; }
 
 private:
@@ -43,6 +53,11 @@ private:
     BoxCursor cursor_;
     ChannelSetup channelSetup_;
     MeshUpload meshUpload_;
+    BlendZones blendZones_{ctx_};
+    BlendGamma blendGamma_{ctx_};
+    ColourAdjust colourAdjust_{ctx_};
+    Uniformity uniformity_{ctx_};
+    VideoWall videoWall_{ctx_};
     WarpEditor warpEditor_;
 };
 

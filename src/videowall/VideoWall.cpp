@@ -1,0 +1,171 @@
+#include "videowall/VideoWall.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+namespace zevir {
+
+namespace {
+
+constexpr std::array<std::string_view, 4> OverLapMnemonics{
+    proto::mn::OverLapLeft, proto::mn::OverLapRight, proto::mn::OverLapTop,
+    proto::mn::OverLapBottom};
+
+std::int32_t* OverLapField(ChannelState& ch, int side)
+{
+    switch (side) {
+    case wall_side::Left:
+        return &ch.OverLapLeft;
+    case wall_side::Right:
+        return &ch.OverLapRight;
+    case wall_side::Top:
+        return &ch.OverLapTop;
+    case wall_side::Bottom:
+        return &ch.OverLapBottom;
+    default:
+        return nullptr;
+    }
+}
+
+void ClearWaiting(ToolState& state)
+{
+    state.LinkFlags &= static_cast<std::uint8_t>(~link_flag::Waiting);
+}
+
+} // namespace
+
+int VideoWall::StoreZoom(int axis, int position)
+{
+    ChannelState& ch = ctx_.state.current();
+    const int zoom = std::clamp(position, 0, MaxZoom);
+    if (axis == wall_axis::Horizontal) {
+        ch.HZoom = zoom;
+        ch.HPan = 0;
+    } else {
+        ch.VZoom = zoom;
+        ch.VPan = 0;
+    }
+    return zoom;
+}
+
+int VideoWall::StorePan(int axis, int position)
+{
+    ChannelState& ch = ctx_.state.current();
+    const int pan = std::clamp(position, 0, MaxZoom);
+    (axis == wall_axis::Horizontal ? ch.HPan : ch.VPan) = pan;
+    return pan;
+}
+
+int VideoWall::StoreOverLap(int side, int position)
+{
+    std::int32_t* field = OverLapField(ctx_.state.current(), side);
+    if (field == nullptr)
+        return 0;
+    *field = std::clamp(position, -MaxOverLap, MaxOverLap);
+    return *field;
+}
+
+int VideoWall::Zoom(int axis) const
+{
+    const ChannelState& ch = ctx_.state.current();
+    return axis == wall_axis::Horizontal ? ch.HZoom : ch.VZoom;
+}
+
+int VideoWall::Pan(int axis) const
+{
+    const ChannelState& ch = ctx_.state.current();
+    return axis == wall_axis::Horizontal ? ch.HPan : ch.VPan;
+}
+
+int VideoWall::OverLap(int side) const
+{
+    const std::int32_t* field = OverLapField(ctx_.state.current(), side);
+    return field != nullptr ? *field : 0;
+}
+
+void VideoWall::SendZoomCoommamd(int axis, int value)
+{
+    if (!ctx_.state.connected())
+        return;
+    PutTextCommand(ctx_.port.report(), static_cast<std::uint8_t>(ctx_.state.CurrentChannel & 3),
+                   axis == wall_axis::Horizontal ? proto::mn::HZoom : proto::mn::VZoom, value);
+    ctx_.port.send();
+}
+
+void VideoWall::SendPanCoommamd(int axis, int value)
+{
+    if (!ctx_.state.connected())
+        return;
+    PutTextCommand(ctx_.port.report(), static_cast<std::uint8_t>(ctx_.state.CurrentChannel & 3),
+                   axis == wall_axis::Horizontal ? proto::mn::HPan : proto::mn::VPan, value);
+    ctx_.port.send();
+}
+
+void VideoWall::SendOverLapCoommamd(int side, int value)
+{
+    SendOverLapTo(ctx_.state.CurrentChannel, side, value);
+}
+
+void VideoWall::SendOverLapTo(int channel, int side, int value)
+{
+    if (!ctx_.state.connected() || side < wall_side::Left || side > wall_side::Bottom)
+        return;
+    PutTextCommand(ctx_.port.report(), static_cast<std::uint8_t>(channel & 3),
+                   OverLapMnemonics[static_cast<std::size_t>(side)], value);
+    ctx_.state.LinkFlags |= link_flag::Waiting;
+    ctx_.port.send();
+}
+
+void VideoWall::WaitForAck(int side, int pauseMs)
+{
+    QElapsedTimer silence;
+    silence.start();
+    while (ctx_.state.waiting()) {
+        if (!ctx_.state.connected()) {
+            ClearWaiting(ctx_.state);
+            return;
+        }
+        ctx_.Pause(pauseMs);
+        // Lets the reader hand over the acknowledgement (and the operator act).
+        if (QCoreApplication::instance() != nullptr)
+            QCoreApplication::processEvents();
+        if (ctx_.state.waiting() && silence.elapsed() >= ackSilenceMs_) {
+            ctx_.ui().AppendLog("Overlap reset: no reply to " +
+                                std::string(OverLapMnemonics[static_cast<std::size_t>(side)]) +
+                                ", going on");
+            ClearWaiting(ctx_.state);
+            return;
+        }
+    }
+}
+
+void VideoWall::ResetOverLap()
+{
+    if (resetRunning_)
+        return;
+    resetRunning_ = true;
+    // The channel is fixed for the whole reset: a channel switch while it
+    // waits must not send the remaining lines to another channel.
+    const int channel = ctx_.state.CurrentChannel & 3;
+    ChannelState& ch = ctx_.state.channels.at(static_cast<std::size_t>(channel));
+    for (int side = wall_side::Left; side <= wall_side::Bottom; ++side)
+        *OverLapField(ch, side) = 0;
+    for (int side = wall_side::Left; side <= wall_side::Bottom; ++side) {
+        SendOverLapTo(channel, side, 0);
+        WaitForAck(side, side == wall_side::Left ? FirstAckPauseMs : AckPauseMs);
+    }
+    resetRunning_ = false;
+}
+
+void VideoWall::VideoWallTabShown()
+{
+    cursor_.EnablePattern(0);
+    cursor_.ShowCursor(0);
+    zones_.SetEdgeBlendMarker(0);
+}
+
+} // namespace zevir
