@@ -1,0 +1,149 @@
+// A core tool wired to a simulated box and a recording view, for protocol
+// tests on the exact bytes the box receives.
+#pragma once
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Tool.h"
+#include "core/ToolView.h"
+#include "sim/BoxSimulator.h"
+#include "sim/SimulatorBackend.h"
+
+namespace zevir::test {
+
+class RecordingView : public ToolView {
+public:
+    std::vector<std::string> log;
+    std::vector<std::string> messages;
+    std::vector<std::string> errors;
+    std::string inputRes = "----x----", outputRes = "----x----", resInfo = "^__^";
+    bool linkConnectedCaption = false;
+    bool linkEnabled = true;
+    int page = 0;
+    int visibleTabIndex = 0;
+    bool edgeBlendVisible = false;
+    int updates = 0;
+    struct Button {
+        bool enabled = false;
+        bool down = false;
+    };
+    Button buttons[4];
+    std::string cells[17][17];
+
+    RecordingView()
+    {
+        for (auto& row : cells)
+            for (auto& c : row)
+                c = "00";
+    }
+
+    void AppendLog(const std::string& line) override { log.push_back(line); }
+    void ShowMessageDialog(const std::string& text, const std::string& caption) override
+    {
+        messages.push_back(caption + ": " + text);
+    }
+    void ShowError(const std::string& text) override { errors.push_back(text); }
+    void SetInputResText(const std::string& t) override { inputRes = t; }
+    void SetOutputResText(const std::string& t) override { outputRes = t; }
+    void SetResInfo(const std::string& t) override { resInfo = t; }
+    void SetLinkCaption(bool connected) override { linkConnectedCaption = connected; }
+    void SetLinkEnabled(bool enabled) override { linkEnabled = enabled; }
+    void SelectPage(int index) override { page = index; }
+    int ActivePage() const override { return page; }
+    int VisibleTabIndex() const override { return visibleTabIndex; }
+    void FocusPages() override {}
+    void EdgeBlendFuncEnable(bool visible) override { edgeBlendVisible = visible; }
+    void SetChannelButton(int ch, bool enabled, bool down) override
+    {
+        buttons[ch] = {enabled, down};
+    }
+    bool ChannelButtonEnabled(int ch) const override { return buttons[ch].enabled; }
+    void UpdataChannelData() override { ++updates; }
+    void SetRegCell(int col, int row, const std::string& text) override { cells[col][row] = text; }
+    std::string RegCell(int col, int row) const override { return cells[col][row]; }
+};
+
+// Runs the event loop until `done` holds or the time is up.
+inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 3000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+inline void PumpFor(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+class ToolFixture : public ::testing::Test {
+protected:
+    explicit ToolFixture(const BoxConfig& config = {})
+        : box(std::make_shared<BoxSimulator>(config))
+    {
+        auto backend = std::make_unique<SimulatorBackend>(box);
+        backendPtr = backend.get();
+        tool = std::make_unique<Tool>(std::move(backend));
+        tool->SetView(&view);
+        // Tests check the pauses as lower bounds; they stay real.
+    }
+
+    ~ToolFixture() override
+    {
+        if (tool->state().connected() && tool->link().hasDevice())
+            tool->link().LinkBtnClick();
+        tool.reset();
+    }
+
+    // Connects and waits until the information reply has been applied.
+    void ConnectAndSettle()
+    {
+        tool->link().LinkBtnClick();
+        ASSERT_TRUE(PumpUntil([&] {
+            return box->QueuedReplies() == 0 &&
+                   std::count_if(view.log.begin(), view.log.end(), [](const std::string& l) {
+                       return l.rfind("Ver :", 0) == 0;
+                   }) > 0 &&
+                   view.updates > 0;
+        }));
+        PumpFor(50);
+    }
+
+    // Reports of one code received since the last ClearReceived().
+    std::vector<ReceivedReport> ReceivedWithCode(std::uint32_t code) const
+    {
+        std::vector<ReceivedReport> out;
+        for (const auto& r : box->Received())
+            if (r.code() == code)
+                out.push_back(r);
+        return out;
+    }
+
+    Context& ctx() { return tool->context(); }
+    ToolState& state() { return tool->state(); }
+
+    RecordingView view;
+    std::shared_ptr<BoxSimulator> box;
+    SimulatorBackend* backendPtr = nullptr;
+    std::unique_ptr<Tool> tool;
+};
+
+}  // namespace zevir::test
