@@ -37,7 +37,7 @@ class BoxSimulator {
     static constexpr int ProfileCount = 5;
     static constexpr int BankCount = 256;
     static constexpr int RegistersPerBank = 256;
-    // Bounds that keep a long simulated session from growing without limit.
+    // Bounds that keep a long simulated run from growing without limit.
     static constexpr std::size_t MaxQueuedReplies = 256;
     static constexpr std::size_t MaxTextLines = 10000;
     static constexpr std::size_t DefaultRecordingLimit = 20000;
