@@ -1,0 +1,55 @@
+#include "persistence/MeshExport.h"
+
+#include <memory>
+
+#include "core/Format.h"
+#include "core/ToolState.h"
+#include "persistence/SettingFile.h"
+#include "persistence/SettingLoad.h"
+#include "warp/WarpCalculator.h"
+#include "warp/WarpMathError.h"
+
+namespace zevir {
+
+std::vector<std::uint8_t> MeshTablesToBytes(const MeshTable& meshX, const MeshTable& meshY)
+{
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(MeshExportSize);
+    for (const MeshTable* table : {&meshX, &meshY}) {
+        for (std::uint16_t word : table->words) {
+            bytes.push_back(static_cast<std::uint8_t>(word));
+            bytes.push_back(static_cast<std::uint8_t>(word >> 8));
+        }
+    }
+    return bytes;
+}
+
+MeshExportResult ComputeMeshForChannel(std::span<const std::uint8_t> file, int ch)
+{
+    if (ch < 0 || ch >= ChannelCount)
+        return MeshExportResult::Failure("channel " + std::to_string(ch) + " is outside 0..3");
+
+    // A short file is read as far as it goes, over a fresh (all-zero) channel.
+    ChannelRecord record;
+    const std::size_t present = ReadChannelRecord(file, ch, record);
+    if (auto reason = ValidateChannelRecord(record))
+        return MeshExportResult::Failure(*reason);
+    if (record.OutputWidth <= 0 || record.OutputHeight <= 0)
+        return MeshExportResult::Failure("no output resolution (" + ResolutionText(record.OutputWidth, record.OutputHeight) + ")");
+
+    // ToolState holds all four channels and the tables: keep it off the stack.
+    auto state = std::make_unique<ToolState>();
+    state->CurrentChannel = ch;
+    ApplyReportedChannelRecord(*state, file);
+    try {
+        CalcWarpTable(*state);
+    } catch (const WarpMathError& e) {
+        return MeshExportResult::Failure(std::string("arithmetic fault: ") + e.what());
+    }
+    MeshExportResult result;
+    result.bytes = MeshTablesToBytes(state->MeshX, state->MeshY);
+    result.recordBytes = present;
+    return result;
+}
+
+}  // namespace zevir

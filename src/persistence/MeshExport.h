@@ -1,0 +1,40 @@
+// The mesh tables of one channel of a setting file, computed the way Load
+// Setting computes them for a reported channel. Used by zevir2-cli.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "warp/MeshTable.h"
+
+namespace zevir {
+
+// MeshX then MeshY, 9750 little-endian words each, column-major: 39000 bytes.
+inline constexpr std::size_t MeshExportSize = 2 * MeshTable::Words * 2;
+
+struct MeshExportResult {
+    std::vector<std::uint8_t> bytes;  // empty on error
+    std::string error;                // the cause, empty on success
+    std::size_t recordBytes = 0;      // bytes of the record the file held (2356 when whole)
+    bool ok() const { return error.empty(); }
+    static MeshExportResult Failure(std::string cause)
+    {
+        MeshExportResult r;
+        r.error = std::move(cause);
+        return r;
+    }
+};
+
+std::vector<std::uint8_t> MeshTablesToBytes(const MeshTable& meshX, const MeshTable& meshY);
+
+// Reads channel ch (0..3) of the file image into a fresh state (a short file
+// as far as it goes, the rest of the record zero), refuses a
+// record that is unusable (grid mode outside 0..6, width or height not
+// positive or larger than the tables cover), and computes the tables. An
+// arithmetic fault of the computation is returned as the error.
+MeshExportResult ComputeMeshForChannel(std::span<const std::uint8_t> file, int ch);
+
+}  // namespace zevir
