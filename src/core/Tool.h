@@ -13,10 +13,12 @@
 #include "link/DeviceLink.h"
 #include "link/HidDevice.h"
 #include "link/ReplyDispatcher.h"
+#include "persistence/BoxProfiles.h"
 #include "uniformity/Uniformity.h"
 #include "videowall/VideoWall.h"
 #include "warp/BoxCursor.h"
 #include "warp/MeshUpload.h"
+#include "warp/SaveToBox.h"
 #include "warp/WarpEditor.h"
 
 namespace zevir {
@@ -44,6 +46,8 @@ public:
     Uniformity& uniformity() { return uniformity_; }
     VideoWall& videoWall() { return videoWall_; }
     WarpEditor& warpEditor() { return warpEditor_; }
+    BoxProfiles& profiles() { return profiles_; }
+    SaveToBox& saveToBox() { return saveToBox_; }
 
 private:
     std::unique_ptr<HidBackend> backend_;
@@ -59,6 +63,8 @@ private:
     Uniformity uniformity_{ctx_};
     VideoWall videoWall_{ctx_};
     WarpEditor warpEditor_;
+    BoxProfiles profiles_{ctx_};
+    SaveToBox saveToBox_;
 };
 
 }  // namespace zevir
