@@ -1,0 +1,145 @@
+// zevir2-cli: command-line access to the tool's computations without a box.
+//
+//   zevir2-cli mesh FILE.pxw --channel N --out OUT
+#include <QByteArray>
+#include <QFile>
+#include <QSaveFile>
+#include <QString>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "persistence/MeshExport.h"
+#include "persistence/SettingFile.h"
+
+namespace {
+
+constexpr int ExitOk = 0;
+constexpr int ExitFailure = 1;
+constexpr int ExitUsage = 2;
+
+const char* const Usage =
+    "Usage: zevir2-cli mesh FILE.pxw --channel N --out OUT\n"
+    "       zevir2-cli --help\n"
+    "\n"
+    "mesh    Computes the warp mesh tables of one channel of a setting file\n"
+    "        (.pxw) the way Load Setting does, and writes them to OUT:\n"
+    "        the X table, then the Y table, each 125 columns x 78 rows of\n"
+    "        16-bit little-endian words, column by column (39000 bytes).\n"
+    "\n"
+    "Options:\n"
+    "  --channel N   channel 0..3; channel 0 is CH 1, channel 3 is CH 4\n"
+    "  --out OUT     output file; written only when the computation succeeds\n"
+    "  -h, --help    show this text\n"
+    "\n"
+    "A record with a grid mode outside 0..6, a width or height that is not\n"
+    "positive or larger than 1984x1232, an unreadable file or an arithmetic\n"
+    "fault of the computation ends with one line on stderr, exit status 1 and\n"
+    "no output file. Usage errors exit with status 2.\n";
+
+int UsageError(const std::string& message)
+{
+    std::fprintf(stderr, "zevir2-cli: %s\nTry 'zevir2-cli --help'.\n", message.c_str());
+    return ExitUsage;
+}
+
+int ChannelError(int channel, const std::string& cause)
+{
+    std::fprintf(stderr, "zevir2-cli: channel %d (CH %d): %s\n", channel, channel + 1, cause.c_str());
+    return ExitFailure;
+}
+
+bool ParseChannel(std::string_view text, int& channel)
+{
+    if (text.size() != 1 || text[0] < '0' || text[0] > '3')
+        return false;
+    channel = text[0] - '0';
+    return true;
+}
+
+int RunMesh(int argc, char** argv)
+{
+    const char* input = nullptr;
+    const char* output = nullptr;
+    int channel = -1;
+    for (int i = 2; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "-h" || arg == "--help") {
+            std::fputs(Usage, stdout);
+            return ExitOk;
+        }
+        if (arg == "--channel" || arg == "--out") {
+            if (i + 1 >= argc)
+                return UsageError(std::string(arg) + " needs a value");
+            const char* value = argv[++i];
+            if (arg == "--out") {
+                output = value;
+            } else if (!ParseChannel(value, channel)) {
+                return UsageError(std::string("--channel must be 0, 1, 2 or 3 (channel 0 is CH 1), not '") +
+                                  value + "'");
+            }
+        } else if (!arg.empty() && arg[0] == '-') {
+            return UsageError("unknown option '" + std::string(arg) + "'");
+        } else if (!input) {
+            input = argv[i];
+        } else {
+            return UsageError("more than one input file");
+        }
+    }
+    if (!input)
+        return UsageError("mesh needs a setting file");
+    if (channel < 0)
+        return UsageError("mesh needs --channel N");
+    if (!output)
+        return UsageError("mesh needs --out OUT");
+
+    QFile file(QString::fromLocal8Bit(input));
+    if (!file.open(QIODevice::ReadOnly))
+        return ChannelError(channel, "cannot read " + std::string(input) + ": " +
+                                         file.errorString().toStdString());
+    // Only the first 9440 bytes are ever used.
+    const QByteArray data = file.read(static_cast<qint64>(zevir::SettingFileSize));
+    if (file.error() != QFileDevice::NoError)
+        return ChannelError(channel, "cannot read " + std::string(input) + ": " +
+                                         file.errorString().toStdString());
+
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.constData());
+    const zevir::MeshExportResult result =
+        zevir::ComputeMeshForChannel({bytes, static_cast<std::size_t>(data.size())}, channel);
+    if (!result.ok())
+        return ChannelError(channel, result.error);
+    if (result.recordBytes < zevir::SettingRecordSize)
+        std::fprintf(stderr,
+                     "zevir2-cli: warning: channel %d (CH %d): the file ends inside the record; "
+                     "the missing bytes were read as zero\n",
+                     channel, channel + 1);
+
+    // QSaveFile writes beside the target and renames on commit, so a failed
+    // run never leaves a partial output file.
+    QSaveFile out(QString::fromLocal8Bit(output));
+    if (!out.open(QIODevice::WriteOnly) ||
+        out.write(reinterpret_cast<const char*>(result.bytes.data()),
+                  static_cast<qint64>(result.bytes.size())) != static_cast<qint64>(result.bytes.size()) ||
+        !out.commit())
+        return ChannelError(channel, "cannot write " + std::string(output) + ": " +
+                                         out.errorString().toStdString());
+    return ExitOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+        return UsageError("missing command");
+    const std::string_view command = argv[1];
+    if (command == "-h" || command == "--help") {
+        std::fputs(Usage, stdout);
+        return ExitOk;
+    }
+    if (command == "mesh")
+        return RunMesh(argc, argv);
+    return UsageError("unknown command '" + std::string(command) + "'");
+}
