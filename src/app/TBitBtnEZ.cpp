@@ -1,0 +1,17 @@
+#include "app/TBitBtnEZ.h"
+
+namespace zevir {
+
+TBitBtnEZ::TBitBtnEZ(QWidget* parent)
+    : QPushButton(parent)
+{
+}
+
+void TBitBtnEZ::leaveEvent(QEvent* event)
+{
+    QPushButton::leaveEvent(event);
+    if (OnMouseLeave)
+        OnMouseLeave(this);
+}
+
+}  // namespace zevir

@@ -1,0 +1,269 @@
+#include "app/TMainForm.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QSignalBlocker>
+#include <QTabWidget>
+
+#include "app/LanguageApplier.h"
+#include "app/RightPanel.h"
+#include "app/TBitBtnEZ.h"
+#include "app/lang/LanguageTables.h"
+#include "blend/ui/EdgeBlend1Page.h"
+#include "blend/ui/EdgeBlend2Page.h"
+#include "core/ChannelDefaults.h"
+#include "core/Tool.h"
+#include "service/ui/RegisterPage.h"
+#include "uniformity/ui/UniformityPage.h"
+#include "videowall/ui/MaskPage.h"
+#include "videowall/ui/VideoWallPage.h"
+#include "warp/ui/WarpAdjustPage.h"
+
+namespace zevir {
+
+namespace {
+
+QString Text(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+}  // namespace
+
+TMainForm::TMainForm(Tool& tool, LanguageTables& languages, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint |
+                          Qt::WindowStaysOnTopHint)
+    , tool_(tool)
+    , languages_(languages)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Zevir2 BETA 15"));
+    setFixedSize(ClientWidth, ClientHeight);
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+    QFont face(QStringLiteral("Segoe UI"));
+    face.setPixelSize(13);
+    setFont(face);
+
+    PCMain = new QTabWidget(this);
+    PCMain->setObjectName(QStringLiteral("PCMain"));
+    PCMain->setGeometry(5, 2, 545, 403);
+    TabWarpAdjust = new WarpAdjustPage;
+    TabVideoWall = new VideoWallPage;
+    TabEdgeBlend1 = new EdgeBlend1Page;
+    TabEdgeBlend2 = new EdgeBlend2Page;
+    TabUniformity = new UniformityPage;
+    Mask = new MaskPage;
+    TntTabSheet2 = new RegisterPage;
+    PCMain->addTab(TabWarpAdjust, QStringLiteral("Warp Adjust"));
+    PCMain->addTab(TabVideoWall, QStringLiteral("Video Wall"));
+    PCMain->addTab(TabEdgeBlend1, QStringLiteral("Edge Blend 1"));
+    PCMain->addTab(TabEdgeBlend2, QStringLiteral("Edge Blend 2"));
+    PCMain->addTab(TabUniformity, QStringLiteral("Uniformity"));
+    PCMain->addTab(Mask, QStringLiteral("Mask"));
+    PCMain->addTab(TntTabSheet2, QStringLiteral("Dezod Reg"));
+    Mask->setEnabled(false);
+    TntTabSheet2->setEnabled(false);
+
+    Panel = new RightPanel(this);
+
+    // The log lies below the client area: kept for diagnosis, never seen.
+    TntMemo1 = new QPlainTextEdit(this);
+    TntMemo1->setObjectName(QStringLiteral("TntMemo1"));
+    TntMemo1->setGeometry(8, 432, 561, 89);
+    TntMemo1->setReadOnly(true);
+    TntMemo1->setEnabled(false);
+    TntMemo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    TntMemo1->appendPlainText(QStringLiteral("TntMemo1"));
+
+    connect(Panel->LinkBtn, &QPushButton::clicked, this, [this] { tool_.link().LinkBtnClick(); });
+    // activated: only the operator's pick, also of the entry already shown.
+    connect(Panel->UIComboBox, &QComboBox::activated, this, &TMainForm::UIComboBoxChange);
+
+    // BtnGridRight is the window's cancel button: Esc presses it while its page is in front.
+    auto* cancel = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(cancel, &QShortcut::activated, this, [this] {
+        if (PCMain->currentWidget() == TabWarpAdjust && TabWarpAdjust->BtnGridRight->isEnabled())
+            TabWarpAdjust->BtnGridRight->click();
+    });
+
+    tool_.SetView(this);
+    TntFormCreate();
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+TMainForm::~TMainForm()
+{
+    // Stop the reader while the window still exists: no reply may reach a
+    // destroyed view.
+    tool_.link().TntFormClose();
+}
+
+void TMainForm::TntFormCreate()
+{
+    PCMain->setTabVisible(PageRegisters, false);
+    PCMain->setTabVisible(PageMask, false);
+    SetResInfo("^__^");
+    ToolState& state = tool_.state();
+    for (int ch = 0; ch < ChannelCount; ++ch) {
+        ChannelState& channel = state.channels.at(static_cast<std::size_t>(ch));
+        channel.UndoStore.clear();
+        channel.UndoPos = 0;
+        InitData(state, ch);
+    }
+    UpdataChannelData();
+    AppendLog(QStringLiteral("Size:%1").arg(ControlGridBytes).toStdString());
+    EdgeBlendFuncEnable(false);
+    SelectPage(PageWarpAdjust);
+
+    languages_.Start();
+    {
+        const QSignalBlocker blocker(Panel->UIComboBox);
+        Panel->UIComboBox->clear();
+        Panel->UIComboBox->addItems(languages_.LanguageNames());
+        Panel->UIComboBox->setCurrentIndex(languages_.UiLanguageIndex());
+    }
+    ApplyLanguage();
+
+    state.CurrentChannel = 0;
+    TntTabSheet2->FillGrid();
+}
+
+void TMainForm::ShowServicePage()
+{
+    TntTabSheet2->setEnabled(true);
+    PCMain->setTabVisible(PageRegisters, true);
+}
+
+void TMainForm::ApplyLanguage()
+{
+    LanguageApplier::ApplyLanguage(this, languages_);
+}
+
+void TMainForm::UIComboBoxChange(int index)
+{
+    if (languages_.SelectLanguage(index))
+        ApplyLanguage();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    tool_.link().TntFormClose();
+    QWidget::closeEvent(event);
+}
+
+void TMainForm::AppendLog(const std::string& line)
+{
+    TntMemo1->appendPlainText(Text(line));
+}
+
+void TMainForm::ShowMessageDialog(const std::string& text, const std::string& caption)
+{
+    QMessageBox box(QMessageBox::NoIcon, Text(caption), Text(text), QMessageBox::Ok, this);
+    box.exec();
+}
+
+void TMainForm::ShowError(const std::string& text)
+{
+    QMessageBox::critical(this, QStringLiteral("Zevir2"), Text(text));
+}
+
+void TMainForm::SetInputResText(const std::string& text)
+{
+    TabVideoWall->STInputRes->setText(Text(text));
+}
+
+void TMainForm::SetOutputResText(const std::string& text)
+{
+    TabVideoWall->STOutputRes->setText(Text(text));
+}
+
+void TMainForm::SetResInfo(const std::string& text)
+{
+    TabWarpAdjust->ResInfo->setText(Text(text));
+}
+
+void TMainForm::SetLinkCaption(bool connected)
+{
+    Panel->LinkBtn->setText(languages_.String(connected ? 79 : 78));
+}
+
+void TMainForm::SetLinkEnabled(bool enabled)
+{
+    Panel->LinkBtn->setEnabled(enabled);
+}
+
+void TMainForm::SelectPage(int index)
+{
+    if (index >= 0 && index < PCMain->count())
+        PCMain->setCurrentIndex(index);
+}
+
+int TMainForm::ActivePage() const
+{
+    return PCMain->currentIndex();
+}
+
+int TMainForm::VisibleTabIndex() const
+{
+    const int current = PCMain->currentIndex();
+    int visible = 0;
+    for (int i = 0; i < current; ++i)
+        if (PCMain->isTabVisible(i))
+            ++visible;
+    return visible;
+}
+
+void TMainForm::FocusPages()
+{
+    PCMain->setFocus();
+}
+
+void TMainForm::EdgeBlendFuncEnable(bool visible)
+{
+    PCMain->setTabVisible(PageEdgeBlend1, visible);
+    PCMain->setTabVisible(PageEdgeBlend2, visible);
+}
+
+void TMainForm::SetChannelButton(int channel, bool enabled, bool down)
+{
+    Panel->SetChannelButton(channel, enabled, down);
+}
+
+bool TMainForm::ChannelButtonEnabled(int channel) const
+{
+    return Panel->ChannelButtonEnabled(channel);
+}
+
+void TMainForm::UpdataChannelData()
+{
+    const ChannelState& ch = tool_.state().current();
+    const QString output = QStringLiteral("%1x%2").arg(ch.OutputWidth).arg(ch.OutputHeight);
+    TabWarpAdjust->ResInfo->setText(output);
+    TabVideoWall->STOutputRes->setText(output);
+    TabVideoWall->STInputRes->setText(
+        QStringLiteral("%1x%2").arg(ch.InputWidth).arg(ch.InputHeight));
+}
+
+void TMainForm::SetRegCell(int col, int row, const std::string& text)
+{
+    TntTabSheet2->SetCell(col, row, Text(text));
+}
+
+std::string TMainForm::RegCell(int col, int row) const
+{
+    return TntTabSheet2->Cell(col, row).toStdString();
+}
+
+}  // namespace zevir

@@ -1,0 +1,99 @@
+// The one window of the tool: the page control with its seven pages, the
+// right-hand panel and the off-screen log. It composes the pages and shows
+// what the core says through the ToolView interface; the pages' handlers
+// live with their subsystems.
+#pragma once
+
+#include <QWidget>
+
+#include "core/ToolView.h"
+
+class QPlainTextEdit;
+class QTabWidget;
+
+namespace zevir {
+
+class EdgeBlend1Page;
+class EdgeBlend2Page;
+class LanguageTables;
+class MaskPage;
+class RegisterPage;
+class RightPanel;
+class Tool;
+class UniformityPage;
+class VideoWallPage;
+class WarpAdjustPage;
+
+class TMainForm : public QWidget, public ToolView {
+    Q_OBJECT
+public:
+    // Page indexes of PCMain.
+    enum Page {
+        PageWarpAdjust = 0,
+        PageVideoWall = 1,
+        PageEdgeBlend1 = 2,
+        PageEdgeBlend2 = 3,
+        PageUniformity = 4,
+        PageMask = 5,
+        PageRegisters = 6,
+    };
+    static constexpr int ClientWidth = 672;
+    static constexpr int ClientHeight = 410;
+    // Bytes of one channel's control grid, logged at start-up.
+    static constexpr int ControlGridBytes = 2312;
+
+    TMainForm(Tool& tool, LanguageTables& languages, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // Makes the register page reachable for service staff.
+    void ShowServicePage();
+
+    void ApplyLanguage();
+    // The operator picked entry `index` of UIComboBox.
+    void UIComboBoxChange(int index);
+
+    // ToolView
+    void AppendLog(const std::string& line) override;
+    void ShowMessageDialog(const std::string& text, const std::string& caption) override;
+    void ShowError(const std::string& text) override;
+    void SetInputResText(const std::string& text) override;
+    void SetOutputResText(const std::string& text) override;
+    void SetResInfo(const std::string& text) override;
+    void SetLinkCaption(bool connected) override;
+    void SetLinkEnabled(bool enabled) override;
+    void SelectPage(int index) override;
+    int ActivePage() const override;
+    int VisibleTabIndex() const override;
+    void FocusPages() override;
+    void EdgeBlendFuncEnable(bool visible) override;
+    void SetChannelButton(int channel, bool enabled, bool down) override;
+    bool ChannelButtonEnabled(int channel) const override;
+    void UpdataChannelData() override;
+    void SetRegCell(int col, int row, const std::string& text) override;
+    std::string RegCell(int col, int row) const override;
+
+    QTabWidget* PCMain;
+    WarpAdjustPage* TabWarpAdjust;
+    VideoWallPage* TabVideoWall;
+    EdgeBlend1Page* TabEdgeBlend1;
+    EdgeBlend2Page* TabEdgeBlend2;
+    UniformityPage* TabUniformity;
+    MaskPage* Mask;
+    RegisterPage* TntTabSheet2;
+    RightPanel* Panel;
+    QPlainTextEdit* TntMemo1;
+
+    Tool& tool() { return tool_; }
+    LanguageTables& languages() { return languages_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void TntFormCreate();
+
+    Tool& tool_;
+    LanguageTables& languages_;
+};
+
+}  // namespace zevir
