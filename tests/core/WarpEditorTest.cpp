@@ -1,0 +1,268 @@
+#include "ToolFixture.h"
+
+#include "warp/UndoStore.h"
+#include "warp/WarpCalculator.h"
+#include "warp/WarpModel.h"
+
+using namespace zevir;
+using namespace zevir::test;
+using Dir = WarpEditor::Direction;
+using Result = WarpEditor::MoveResult;
+
+namespace {
+
+class EditorTest : public ToolFixture {
+protected:
+    void Prepare(int mode, int w = 1920, int h = 1080)
+    {
+        SetGridMode(state(), mode);
+        SetOutputResolution(state(), w, h);
+    }
+    WarpEditor& editor() { return tool->warpEditor(); }
+    ChannelState& ch() { return state().current(); }
+
+    // The colour of the last cursor colour write: (red, green, blue).
+    std::array<int, 3> LastColour()
+    {
+        for (auto frames = box->Received(); !frames.empty(); frames.pop_back()) {
+            const auto& f = frames.back();
+            if (f.code() == proto::cmd::WriteRegisters && f.bytes[34] == 4)
+                return {f.bytes[36], f.bytes[38], f.bytes[40]};
+        }
+        return {-1, -1, -1};
+    }
+};
+
+}  // namespace
+
+TEST_F(EditorTest, CursorStepsOverControlLinesAndWraps)
+{
+    Prepare(2);  // 5x3
+    const struct {
+        bool column;
+        int from, step, to;
+    } cases[] = {{true, 12, 1, 16},  {true, 16, 1, 0},  {false, 8, 1, 16}, {false, 16, 1, 0},
+                 {false, 0, -1, 16}, {true, 0, -1, 16}, {true, 16, -1, 12}, {true, 5, 1, 8}};
+    for (const auto& c : cases) {
+        if (c.column) {
+            ch().CursorCol = c.from;
+            editor().StepCursorCol(c.step);
+            EXPECT_EQ(ch().CursorCol, c.to) << "column from " << c.from;
+        } else {
+            ch().CursorRow = c.from;
+            editor().StepCursorRow(c.step);
+            EXPECT_EQ(ch().CursorRow, c.to) << "row from " << c.from;
+        }
+    }
+    SetGridMode(state(), 5);  // 9x9: left from 2 gives 0, then 16
+    ch().CursorCol = 2;
+    editor().StepCursorCol(-1);
+    EXPECT_EQ(ch().CursorCol, 0);
+    editor().StepCursorCol(-1);
+    EXPECT_EQ(ch().CursorCol, 16);
+}
+
+TEST_F(EditorTest, RangeCheckStopsTwoPixelsShortOfTheNeighbour)
+{
+    ConnectAndSettle();
+    Prepare(6);
+    ch().CursorCol = 8;
+    ch().CursorRow = 8;
+    ch().AdjustStep = 8;
+    tool->meshUpload().watchdog().setSilenceMs(2000);
+
+    ASSERT_EQ(editor().MovePoint(Dir::Up), Result::Uploaded);
+    EXPECT_EQ(ch().ControlGrid[8][8].y, 532.0f);
+    EXPECT_EQ(ch().GridOffset[8][8].dy, -8);
+    ASSERT_TRUE(PumpUntil([&] { return !state().waiting(); }));
+
+    // Up until the point above (472) stops it at 474.
+    Result r = Result::Uploaded;
+    for (int i = 0; i < 20 && r != Result::Limited; ++i) {
+        r = editor().MovePoint(Dir::Up);
+        ASSERT_TRUE(PumpUntil([&] { return !state().waiting(); }));
+    }
+    EXPECT_EQ(r, Result::Limited);
+    EXPECT_EQ(ch().ControlGrid[8][8].y, 474.0f);
+    EXPECT_EQ(ch().GridOffset[8][8].dy, 474 - 540);
+    EXPECT_EQ(LastColour(), (std::array<int, 3>{0xFF, 0x80, 0x00}));
+
+    box->ClearReceived();
+    const std::size_t undoDepth = ch().UndoPos;
+    EXPECT_EQ(editor().MovePoint(Dir::Up), Result::Limited);
+    EXPECT_EQ(ch().UndoPos, undoDepth);
+    EXPECT_TRUE(ReceivedWithCode(proto::cmd::MeshXPacket).empty());
+}
+
+TEST_F(EditorTest, EdgePointsAreLimitedOnlyOnTheirInnerSide)
+{
+    Prepare(6);
+    ch().CursorCol = 0;
+    ch().CursorRow = 0;
+    EXPECT_EQ(editor().CheckYValueRange(-500), -500);
+    EXPECT_EQ(editor().CheckYValueRange(100), 67 - 2);
+    ch().CursorRow = 16;
+    EXPECT_EQ(editor().CheckYValueRange(300), 300);
+    EXPECT_EQ(editor().CheckYValueRange(-100), 1012 + 2 - 1080);
+    ch().CursorCol = 16;
+    EXPECT_EQ(editor().CheckXValueRange(-200), 1800 + 2 - 1920);
+    ch().CursorCol = 0;
+    EXPECT_EQ(editor().CheckXValueRange(130), 120 - 2);
+}
+
+TEST_F(EditorTest, KeystoneCornerMovesWithoutRangeCheckAndFineStep)
+{
+    Prepare(0);
+    ch().CursorCol = 16;
+    ch().CursorRow = 0;
+    ch().AdjustStep = 8;
+    EXPECT_EQ(editor().MovePoint(Dir::Left), Result::NotSent);
+    EXPECT_EQ(ch().CornerOffset[1].dx, -8);
+    EXPECT_EQ(ch().CornerPos[1].x, 1912.0f);
+
+    Prepare(6);
+    ch().AdjustStep = 32;
+    ch().CursorCol = 8;
+    ch().CursorRow = 8;
+    state().FineStep = 1;
+    editor().MovePoint(Dir::Right);
+    state().FineStep = 0;
+    EXPECT_EQ(ch().GridOffset[8][8].dx, 1);
+}
+
+TEST_F(EditorTest, MoveIsIgnoredWhileTheBoxIsBusy)
+{
+    Prepare(6);
+    state().LinkFlags = link_flag::Connected | link_flag::Waiting;
+    ch().CursorCol = 8;
+    EXPECT_EQ(editor().MovePoint(Dir::Up), Result::Busy);
+    EXPECT_EQ(ch().UndoPos, 0u);
+    EXPECT_EQ(ch().GridOffset[8][0].dy, 0);
+}
+
+TEST_F(EditorTest, MathFaultKeepsTheMoveAndSendsNothing)
+{
+    ConnectAndSettle();
+    Prepare(6);
+    // Column 9 on column 8 makes two equal knots in every row.
+    for (int r = 0; r < GridSize; ++r) {
+        ch().ControlGrid[9][static_cast<std::size_t>(r)].x = 960;
+        ch().GridOffset[9][static_cast<std::size_t>(r)].dx = 0;
+    }
+    ch().CursorCol = 8;
+    ch().CursorRow = 3;
+    box->ClearReceived();
+    EXPECT_EQ(editor().MovePoint(Dir::Up), Result::MathFault);
+    EXPECT_EQ(ch().GridOffset[8][3].dy, -8);
+    EXPECT_EQ(ch().UndoPos, UndoRecordSize);
+    EXPECT_TRUE(ReceivedWithCode(proto::cmd::MeshXPacket).empty());
+    EXPECT_FALSE(state().waiting());
+}
+
+TEST_F(EditorTest, UndoTakesBackMovesOneAtATime)
+{
+    Prepare(6);
+    ch().CursorCol = 4;
+    ch().CursorRow = 4;
+    editor().MovePoint(Dir::Down);
+    editor().MovePoint(Dir::Down);
+    EXPECT_EQ(ch().GridOffset[4][4].dy, 16);
+    editor().Pop_Undo_Data();
+    EXPECT_EQ(ch().GridOffset[4][4].dy, 8);
+    editor().Pop_Undo_Data();
+    EXPECT_EQ(ch().GridOffset[4][4].dy, 0);
+    EXPECT_EQ(ch().ControlGrid[4][4].y, static_cast<float>(ch().LatticeY[4]));
+    editor().Pop_Undo_Data();
+    EXPECT_EQ(ch().GridOffset[4][4].dy, 0);
+
+    // A move after an undo replaces the undone record.
+    editor().MovePoint(Dir::Down);
+    editor().MovePoint(Dir::Down);
+    editor().MovePoint(Dir::Down);
+    editor().Pop_Undo_Data();
+    ch().CursorCol = 6;
+    editor().MovePoint(Dir::Right);
+    editor().Pop_Undo_Data();
+    EXPECT_EQ(ch().GridOffset[6][4].dx, 0);
+    EXPECT_EQ(ch().CursorCol, 6);
+    editor().Pop_Undo_Data();
+    EXPECT_EQ(ch().GridOffset[4][4].dy, 8);
+    EXPECT_EQ(ch().CursorCol, 4);
+}
+
+TEST_F(EditorTest, UndoComputesInTheRecordsModeAndRestoresTheCurrentMode)
+{
+    Prepare(5);
+    ch().CursorCol = 2;
+    ch().CursorRow = 2;
+    editor().MovePoint(Dir::Right);
+    editor().SelectMode(3);
+    editor().Pop_Undo_Data();
+    EXPECT_EQ(ch().GridMode, 3);
+    EXPECT_EQ(ch().CursorCol, 2);
+    EXPECT_EQ(ch().CursorRow, 2);
+    EXPECT_EQ(ch().GridOffset[2][2].dx, 0);
+
+    Prepare(0);
+    ch().CursorCol = 0;
+    ch().CursorRow = 16;
+    editor().MovePoint(Dir::Right);
+    editor().MovePoint(Dir::Right);
+    EXPECT_EQ(ch().CornerOffset[2].dx, 16);
+    editor().Pop_Undo_Data();
+    EXPECT_EQ(ch().CornerOffset[2].dx, 8);
+    EXPECT_EQ(ch().CornerPos[2].x, ch().CornerBase[2].x + 8);
+}
+
+TEST_F(EditorTest, UndoStoresArePerChannelAndResetEmptiesOne)
+{
+    Prepare(6);
+    ch().CursorCol = 8;
+    editor().MovePoint(Dir::Down);
+    state().CurrentChannel = 1;
+    Prepare(6);
+    ch().CursorCol = 8;
+    editor().MovePoint(Dir::Down);
+    editor().Reset();
+    EXPECT_EQ(ch().UndoPos, 0u);
+    editor().Pop_Undo_Data();
+    EXPECT_EQ(ch().GridOffset[8][0].dy, 0);
+    EXPECT_EQ(state().channels[0].UndoPos, UndoRecordSize);
+}
+
+TEST_F(EditorTest, ModeButtonSendsOnlyCursorWrites)
+{
+    ConnectAndSettle();
+    box->ClearReceived();
+    editor().SelectMode(4);
+    const auto codes = box->ReceivedCodes();
+    ASSERT_EQ(codes.size(), 2u);
+    EXPECT_EQ(codes[0], proto::cmd::WriteRegisters);
+    EXPECT_EQ(codes[1], proto::cmd::WriteRegisters);
+    EXPECT_EQ(ch().GridMode, 4);
+}
+
+TEST_F(EditorTest, CursorPositionAndColourWrites)
+{
+    ConnectAndSettle();
+    const struct {
+        int col, row, x, y;
+    } cases[] = {{0, 0, 0, 0}, {8, 8, 952, 532}, {16, 16, 1904, 1064}};
+    for (const auto& c : cases) {
+        box->ClearReceived();
+        ch().CursorCol = c.col;
+        ch().CursorRow = c.row;
+        tool->cursor().DrawCursor();
+        const auto f = box->Received().at(0);
+        EXPECT_EQ(f.bytes[36] | (f.bytes[38] << 8), c.x);
+        EXPECT_EQ(f.bytes[40] | (f.bytes[42] << 8), c.y);
+    }
+    ch().PatternIndex = 0;
+    tool->cursor().SetCursorColor(1);
+    EXPECT_EQ(LastColour(), (std::array<int, 3>{0xFF, 0xFF, 0xFF}));
+    ch().PatternIndex = 2;
+    tool->cursor().SetCursorColor(1);
+    EXPECT_EQ(LastColour(), (std::array<int, 3>{0xFF, 0x00, 0x00}));
+    tool->cursor().SetCursorColor(0);
+    EXPECT_EQ(LastColour(), (std::array<int, 3>{0xFF, 0x80, 0x00}));
+}
