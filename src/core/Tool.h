@@ -8,12 +8,14 @@
 #include "blend/BlendGamma.h"
 #include "blend/BlendZones.h"
 #include "blend/ColourAdjust.h"
+#include "core/ChannelSwitch.h"
 #include "core/Context.h"
 #include "link/ChannelSetup.h"
 #include "link/DeviceLink.h"
 #include "link/HidDevice.h"
 #include "link/ReplyDispatcher.h"
 #include "persistence/BoxProfiles.h"
+#include "persistence/SettingStore.h"
 #include "uniformity/Uniformity.h"
 #include "videowall/VideoWall.h"
 #include "warp/BoxCursor.h"
@@ -48,6 +50,8 @@ public:
     WarpEditor& warpEditor() { return warpEditor_; }
     BoxProfiles& profiles() { return profiles_; }
     SaveToBox& saveToBox() { return saveToBox_; }
+    ChannelSwitch& channelSwitch() { return channelSwitch_; }
+    SettingStore& settings() { return settings_; }
 
 private:
     std::unique_ptr<HidBackend> backend_;
@@ -65,6 +69,8 @@ private:
     WarpEditor warpEditor_;
     BoxProfiles profiles_{ctx_};
     SaveToBox saveToBox_;
+    ChannelSwitch channelSwitch_{ctx_, channelSetup_, meshUpload_};
+    SettingStore settings_{ctx_, meshUpload_};
 };
 
 }  // namespace zevir

@@ -37,6 +37,9 @@ public:
 
     // Pushes the current channel's state into every control.
     virtual void UpdataChannelData() = 0;
+    // Runs the show handler of the page in front, so that its pattern,
+    // cursor and marker state goes to the box for the current channel.
+    virtual void RunActivePageShowHandler() {}
 
     // Register inspector grid, columns and rows 1..16.
     virtual void SetRegCell(int col, int row, const std::string& text) = 0;

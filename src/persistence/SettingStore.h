@@ -1,0 +1,33 @@
+// Save Setting and Load Setting: the warp of all four channels to and from a
+// setting file, with the recomputation and upload of every reported channel.
+#pragma once
+
+#include <QString>
+
+#include "core/Context.h"
+#include "warp/MeshUpload.h"
+
+namespace zevir {
+
+class SettingStore {
+public:
+    // How long one channel's upload may take before loading goes on.
+    static constexpr int UploadWaitLimitMs = 10000;
+
+    SettingStore(Context& context, MeshUpload& upload) : ctx_(context), upload_(upload) {}
+
+    // Writes the file atomically: a failed save leaves the old file as it was.
+    // Returns false after showing the error.
+    bool SaveSetting(const QString& path);
+    // Returns false when the file was refused or could not be read (nothing
+    // changed then) or when a computation failed part-way (shown as an error).
+    bool LoadSetting(const QString& path);
+
+private:
+    void WaitForUpload();
+
+    Context& ctx_;
+    MeshUpload& upload_;
+};
+
+}  // namespace zevir
