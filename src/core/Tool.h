@@ -16,6 +16,7 @@
 #include "link/ReplyDispatcher.h"
 #include "persistence/BoxProfiles.h"
 #include "persistence/SettingStore.h"
+#include "service/RegisterInspector.h"
 #include "uniformity/Uniformity.h"
 #include "videowall/VideoWall.h"
 #include "warp/BoxCursor.h"
@@ -52,6 +53,7 @@ public:
     SaveToBox& saveToBox() { return saveToBox_; }
     ChannelSwitch& channelSwitch() { return channelSwitch_; }
     SettingStore& settings() { return settings_; }
+    RegisterInspector& inspector() { return inspector_; }
 
 private:
     std::unique_ptr<HidBackend> backend_;
@@ -71,6 +73,7 @@ private:
     SaveToBox saveToBox_;
     ChannelSwitch channelSwitch_{ctx_, channelSetup_, meshUpload_};
     SettingStore settings_{ctx_, meshUpload_};
+    RegisterInspector inspector_{ctx_, dispatcher_};
 };
 
 }  // namespace zevir
