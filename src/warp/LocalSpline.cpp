@@ -66,13 +66,4 @@ void LocalSpline::Fit(const float* t, const float* v, int n)
     segments_ = n - 1;
 }
 
-float LocalSpline::EvaluateSegment(const SplineSegment& seg, double u)
-{
-    const float uf = static_cast<float>(u);
-    const float u2 = static_cast<float>(double(uf) * uf);
-    const float u3 = static_cast<float>(double(u2) * uf);
-    return Store(((double(seg.b) * uf + seg.a) + double(seg.c) * u2) + double(seg.d) * u3,
-                 "spline value");
-}
-
 }  // namespace zevir

@@ -6,6 +6,8 @@
 
 #include <array>
 
+#include "warp/WarpArithmetic.h"
+
 namespace zevir {
 
 struct SplineSegment {
@@ -32,7 +34,16 @@ public:
     // segment (extrapolation). Throws WarpMathError on a non-finite value.
     float Evaluate(int s, double u) const { return EvaluateSegment(segment(s), u); }
 
-    static float EvaluateSegment(const SplineSegment& seg, double u);
+    // u is stored as a float first, then u^2 and u^3 each stored, then the
+    // value ((b u + a) + c u^2) + d u^3 stored.
+    static float EvaluateSegment(const SplineSegment& seg, double u)
+    {
+        const float uf = static_cast<float>(u);
+        const float u2 = static_cast<float>(double(uf) * uf);
+        const float u3 = static_cast<float>(double(u2) * uf);
+        return warpmath::Store(((double(seg.b) * uf + seg.a) + double(seg.c) * u2) + double(seg.d) * u3,
+                               "spline value");
+    }
 
     // The first s in 0..15 with p < t[s + 1], else 15; t has 17 entries.
     static int FindSegment(const float* t, double p)
@@ -43,9 +54,40 @@ public:
         return MaxSegments - 1;
     }
 
+    static bool StrictlyIncreasing(const float* t)
+    {
+        for (int k = 0; k < MaxKnots - 1; ++k)
+            if (!(t[k] < t[k + 1]))
+                return false;
+        return true;
+    }
+
 private:
     std::array<SplineSegment, MaxSegments> seg_{};
     int segments_ = 0;
+};
+
+// FindSegment for positions that never decrease between calls. Over strictly
+// increasing knots the answer never decreases either, so the search goes on
+// from the last answer; other knots get the full search from segment 0.
+class SegmentCursor {
+public:
+    explicit SegmentCursor(const float* t) : t_(t), increasing_(LocalSpline::StrictlyIncreasing(t)) {}
+    SegmentCursor() = default;
+
+    int Find(double p)
+    {
+        if (!increasing_)
+            return LocalSpline::FindSegment(t_, p);
+        while (s_ < LocalSpline::MaxSegments - 1 && !(p < t_[s_ + 1]))
+            ++s_;
+        return s_;
+    }
+
+private:
+    const float* t_ = nullptr;
+    bool increasing_ = false;
+    int s_ = 0;
 };
 
 }  // namespace zevir

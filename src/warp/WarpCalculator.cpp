@@ -31,11 +31,6 @@ int ControlLines(const std::uint8_t* mask, int* lines)
 
 }  // namespace
 
-std::uint16_t EncodeMeshValue(float value)
-{
-    return static_cast<std::uint16_t>(static_cast<std::int32_t>(std::trunc(double(value) * 16.0 + 0.5)));
-}
-
 void WarpCalculator::FillDerivedPoints(ChannelState& ch)
 {
     // Modes 0 and 6 derive nothing; an unknown mode is treated as 0.
@@ -167,12 +162,15 @@ void WarpCalculator::FitGridCurves(const Grid<PointF>& work)
 
 void WarpCalculator::SampleColumns(const ChannelState& ch, int lastCol)
 {
+    SegmentCursor rows[N];
+    for (int r = 0; r < N; ++r)
+        rows[r] = SegmentCursor(rowKnot_[r]);
     float values[N];
     for (int i = 0; i <= lastCol; ++i) {
         const double p = 16.0 * i;
         float* A = crossA_[i];
         for (int r = 0; r < N; ++r) {
-            const int s = LocalSpline::FindSegment(rowKnot_[r], p);
+            const int s = rows[r].Find(p);
             A[r] = rowCurve_[r].Evaluate(s, p - rowKnot_[r][s]);
         }
         for (int k = 0; k < N; ++k)
@@ -180,38 +178,45 @@ void WarpCalculator::SampleColumns(const ChannelState& ch, int lastCol)
         yCurve_[i].Fit(A, values, N);
         firstA_[i] = Store(double(A[1]) - A[0], "crossing interval");
         lastA_[i] = Store(double(A[N - 1]) - A[N - 2], "crossing interval");
+        columnCursor_[i] = SegmentCursor(A);
     }
 }
 
 void WarpCalculator::SampleRows(const ChannelState& ch, int lastCol, int lastRow,
                                 MeshTable& meshX, MeshTable& meshY)
 {
+    SegmentCursor cols[N];
+    for (int c = 0; c < N; ++c)
+        cols[c] = SegmentCursor(colKnot_[c]);
     float values[N];
     const float* B = crossB_;
     for (int j = 0; j <= lastRow; ++j) {
         const double q = 16.0 * j;
         for (int c = 0; c < N; ++c) {
-            const int s = LocalSpline::FindSegment(colKnot_[c], q);
+            const int s = cols[c].Find(q);
             crossB_[c] = colCurve_[c].Evaluate(s, q - colKnot_[c][s]);
         }
         for (int k = 0; k < N; ++k)
             values[k] = Store(double(ch.LatticeX[k]) - B[k], "x displacement");
         xCurve_.Fit(B, values, N);
-        const float firstB = Store(double(B[1]) - B[0], "crossing interval");
-        const float lastB = Store(double(B[N - 1]) - B[N - 2], "crossing interval");
+        const double firstB = Store(double(B[1]) - B[0], "crossing interval");
+        const double lastB = Store(double(B[N - 1]) - B[N - 2], "crossing interval");
+        SegmentCursor row(B);
 
-        for (int i = 0; i <= lastCol; ++i) {
+        std::uint16_t* wordX = meshX.words.data() + j;
+        std::uint16_t* wordY = meshY.words.data() + j;
+        for (int i = 0; i <= lastCol; ++i, wordX += MeshTable::Rows, wordY += MeshTable::Rows) {
             const double p = 16.0 * i;
             float X;
-            if (p - B[0] < -double(firstB)) {
+            if (p - B[0] < -firstB) {
                 X = MeshLowLimit;
-            } else if (p - B[N - 1] > double(lastB)) {
+            } else if (p - B[N - 1] > lastB) {
                 X = MeshXHighLimit;
             } else {
-                const int s = LocalSpline::FindSegment(B, p);
+                const int s = row.Find(p);
                 X = Store(p + double(xCurve_.Evaluate(s, p - B[s])), "mesh x value");
             }
-            X = std::clamp(X, MeshLowLimit, MeshXHighLimit);
+            *wordX = EncodeMeshValue(std::clamp(X, MeshLowLimit, MeshXHighLimit));
 
             const float* A = crossA_[i];
             float Y;
@@ -220,14 +225,10 @@ void WarpCalculator::SampleRows(const ChannelState& ch, int lastCol, int lastRow
             } else if (q - A[N - 1] > double(lastA_[i])) {
                 Y = MeshYHighLimit;
             } else {
-                const int s = LocalSpline::FindSegment(A, q);
+                const int s = columnCursor_[i].Find(q);
                 Y = Store(q + double(yCurve_[i].Evaluate(s, q - A[s])), "mesh y value");
             }
-            Y = std::clamp(Y, MeshLowLimit, MeshYHighLimit);
-
-            const std::size_t word = static_cast<std::size_t>(i) * MeshTable::Rows + j;
-            meshX.words[word] = EncodeMeshValue(X);
-            meshY.words[word] = EncodeMeshValue(Y);
+            *wordY = EncodeMeshValue(std::clamp(Y, MeshLowLimit, MeshYHighLimit));
         }
     }
 }

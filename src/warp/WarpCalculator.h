@@ -4,6 +4,8 @@
 // inverse warp on the 16-pixel raster.
 #pragma once
 
+#include <cstdint>
+
 #include "core/ToolState.h"
 #include "warp/LocalSpline.h"
 #include "warp/MeshTable.h"
@@ -16,8 +18,15 @@ inline constexpr float MeshXHighLimit = 3068.0f;
 inline constexpr float MeshYHighLimit = 3071.0f;
 
 // The stored word of a mesh value in sixteenths of a pixel: the low 16 bits
-// of trunc(value * 16 + 0.5).
-std::uint16_t EncodeMeshValue(float value);
+// of trunc(value * 16 + 0.5). Values outside -1024..3071 (and NaN) are first
+// brought to the nearer limit, so the conversion below is always defined.
+inline std::uint16_t EncodeMeshValue(float value)
+{
+    const float v = value >= MeshLowLimit ? (value <= MeshYHighLimit ? value : MeshYHighLimit)
+                                          : MeshLowLimit;
+    // The integer conversion truncates toward zero, like trunc.
+    return static_cast<std::uint16_t>(static_cast<std::int32_t>(double(v) * 16.0 + 0.5));
+}
 
 class WarpCalculator {
 public:
@@ -50,6 +59,7 @@ private:
     LocalSpline yCurve_[MeshTable::Cols];
     float firstA_[MeshTable::Cols];
     float lastA_[MeshTable::Cols];
+    SegmentCursor columnCursor_[MeshTable::Cols];  // mesh rows run downwards
 
     // The mesh row in hand: the x where each grid column crosses y = 16 j.
     float crossB_[N];

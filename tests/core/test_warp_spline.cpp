@@ -89,6 +89,21 @@ TEST(LocalSpline, SegmentSearchTakesTheFirstSegmentEndingBeyondThePosition)
         EXPECT_EQ(LocalSpline::FindSegment(t, c.p), c.segment) << "p = " << c.p;
 }
 
+TEST(LocalSpline, CursorAgreesWithTheFullSearchForRisingPositions)
+{
+    float rising[17], folded[17], flat[17];
+    for (int k = 0; k < 17; ++k) {
+        rising[k] = 7.0f * k * k - 30.0f;
+        folded[k] = (k == 9) ? 5.0f : 40.0f * k;  // one knot doubles back
+        flat[k] = (k < 4) ? 0.0f : 25.0f * k;      // equal knots at the start
+    }
+    for (const float* t : {rising, folded, flat}) {
+        SegmentCursor cursor(t);
+        for (double p = -60; p < 2000; p += 3.5)
+            ASSERT_EQ(cursor.Find(p), LocalSpline::FindSegment(t, p)) << p;
+    }
+}
+
 TEST(LocalSpline, EqualNeighbouringKnotsAreAnArithmeticFault)
 {
     const float t[] = {0, 10, 10, 30};
