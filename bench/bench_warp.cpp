@@ -53,4 +53,4 @@ void BM_CalcWarpTable(benchmark::State& bench)
 
 BENCHMARK(BM_CalcWarpTable)->DenseRange(0, GridModeCount - 1)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace

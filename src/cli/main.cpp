@@ -47,7 +47,8 @@ int UsageError(const std::string& message)
 
 int ChannelError(int channel, const std::string& cause)
 {
-    std::fprintf(stderr, "zevir2-cli: channel %d (CH %d): %s\n", channel, channel + 1, cause.c_str());
+    std::fprintf(stderr, "zevir2-cli: channel %d (CH %d): %s\n", channel, channel + 1,
+                 cause.c_str());
     return ExitFailure;
 }
 
@@ -77,8 +78,9 @@ int RunMesh(int argc, char** argv)
             if (arg == "--out") {
                 output = value;
             } else if (!ParseChannel(value, channel)) {
-                return UsageError(std::string("--channel must be 0, 1, 2 or 3 (channel 0 is CH 1), not '") +
-                                  value + "'");
+                return UsageError(
+                    std::string("--channel must be 0, 1, 2 or 3 (channel 0 is CH 1), not '") +
+                    value + "'");
             }
         } else if (!arg.empty() && arg[0] == '-') {
             return UsageError("unknown option '" + std::string(arg) + "'");
@@ -121,14 +123,15 @@ int RunMesh(int argc, char** argv)
     QSaveFile out(QString::fromLocal8Bit(output));
     if (!out.open(QIODevice::WriteOnly) ||
         out.write(reinterpret_cast<const char*>(result.bytes.data()),
-                  static_cast<qint64>(result.bytes.size())) != static_cast<qint64>(result.bytes.size()) ||
+                  static_cast<qint64>(result.bytes.size())) !=
+            static_cast<qint64>(result.bytes.size()) ||
         !out.commit())
         return ChannelError(channel, "cannot write " + std::string(output) + ": " +
                                          out.errorString().toStdString());
     return ExitOk;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

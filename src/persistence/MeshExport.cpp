@@ -35,7 +35,9 @@ MeshExportResult ComputeMeshForChannel(std::span<const std::uint8_t> file, int c
     if (auto reason = ValidateChannelRecord(record))
         return MeshExportResult::Failure(*reason);
     if (record.OutputWidth <= 0 || record.OutputHeight <= 0)
-        return MeshExportResult::Failure("no output resolution (" + ResolutionText(record.OutputWidth, record.OutputHeight) + ")");
+        return MeshExportResult::Failure("no output resolution (" +
+                                         ResolutionText(record.OutputWidth, record.OutputHeight) +
+                                         ")");
 
     // ToolState holds all four channels and the tables: keep it off the stack.
     auto state = std::make_unique<ToolState>();
@@ -52,4 +54,4 @@ MeshExportResult ComputeMeshForChannel(std::span<const std::uint8_t> file, int c
     return result;
 }
 
-}  // namespace zevir
+} // namespace zevir

@@ -16,9 +16,9 @@ namespace zevir {
 inline constexpr std::size_t MeshExportSize = 2 * MeshTable::Words * 2;
 
 struct MeshExportResult {
-    std::vector<std::uint8_t> bytes;  // empty on error
-    std::string error;                // the cause, empty on success
-    std::size_t recordBytes = 0;      // bytes of the record the file held (2356 when whole)
+    std::vector<std::uint8_t> bytes; // empty on error
+    std::string error;               // the cause, empty on success
+    std::size_t recordBytes = 0;     // bytes of the record the file held (2356 when whole)
     bool ok() const { return error.empty(); }
     static MeshExportResult Failure(std::string cause)
     {
@@ -37,4 +37,4 @@ std::vector<std::uint8_t> MeshTablesToBytes(const MeshTable& meshX, const MeshTa
 // arithmetic fault of the computation is returned as the error.
 MeshExportResult ComputeMeshForChannel(std::span<const std::uint8_t> file, int ch);
 
-}  // namespace zevir
+} // namespace zevir

@@ -32,7 +32,10 @@ void PutOffset(std::uint8_t* out, const Offset& o)
     PutI32(out + 4, o.dy);
 }
 
-Offset GetOffset(const std::uint8_t* in) { return Offset{GetI32(in), GetI32(in + 4)}; }
+Offset GetOffset(const std::uint8_t* in)
+{
+    return Offset{GetI32(in), GetI32(in + 4)};
+}
 
 ChannelRecord DecodeChannelRecord(const std::array<std::uint8_t, SettingRecordSize>& bytes)
 {
@@ -43,17 +46,19 @@ ChannelRecord DecodeChannelRecord(const std::array<std::uint8_t, SettingRecordSi
     record.GridMode = GetI32(b + setting_field::Mode);
     for (int c = 0; c < GridSize; ++c)
         for (int r = 0; r < GridSize; ++r)
-            record.GridOffset[c][r] = GetOffset(b + setting_field::GridOffsets + (GridSize * c + r) * 8);
+            record.GridOffset[c][r] =
+                GetOffset(b + setting_field::GridOffsets + (GridSize * c + r) * 8);
     for (int i = 0; i < CornerCount; ++i)
         record.CornerOffset[i] = GetOffset(b + setting_field::CornerOffsets + i * 8);
     return record;
 }
 
-}  // namespace
+} // namespace
 
 ChannelRecord RecordFromChannel(const ChannelState& ch)
 {
-    return ChannelRecord{ch.OutputWidth, ch.OutputHeight, ch.GridMode, ch.GridOffset, ch.CornerOffset};
+    return ChannelRecord{ch.OutputWidth, ch.OutputHeight, ch.GridMode, ch.GridOffset,
+                         ch.CornerOffset};
 }
 
 void StoreRecordInChannel(const ChannelRecord& record, ChannelState& ch)
@@ -74,7 +79,8 @@ std::array<std::uint8_t, SettingRecordSize> EncodeChannelRecord(const ChannelRec
     PutI32(b + setting_field::Mode, record.GridMode);
     for (int c = 0; c < GridSize; ++c)
         for (int r = 0; r < GridSize; ++r)
-            PutOffset(b + setting_field::GridOffsets + (GridSize * c + r) * 8, record.GridOffset[c][r]);
+            PutOffset(b + setting_field::GridOffsets + (GridSize * c + r) * 8,
+                      record.GridOffset[c][r]);
     for (int i = 0; i < CornerCount; ++i)
         PutOffset(b + setting_field::CornerOffsets + i * 8, record.CornerOffset[i]);
     return bytes;
@@ -120,4 +126,4 @@ std::optional<std::string> ValidateChannelRecord(const ChannelRecord& record)
     return std::nullopt;
 }
 
-}  // namespace zevir
+} // namespace zevir

@@ -26,9 +26,9 @@ namespace setting_field {
 inline constexpr std::size_t Width = 0;
 inline constexpr std::size_t Height = 4;
 inline constexpr std::size_t Mode = 8;
-inline constexpr std::size_t GridOffsets = 12;    // 289 (dx, dy), column by column
-inline constexpr std::size_t CornerOffsets = 2324;  // 4 (dx, dy): TL, TR, BL, BR
-}  // namespace setting_field
+inline constexpr std::size_t GridOffsets = 12;     // 289 (dx, dy), column by column
+inline constexpr std::size_t CornerOffsets = 2324; // 4 (dx, dy): TL, TR, BL, BR
+} // namespace setting_field
 
 // The stored subset of one channel's warp.
 struct ChannelRecord {
@@ -65,4 +65,4 @@ std::size_t ReadChannelRecord(std::span<const std::uint8_t> file, int ch, Channe
 // the mesh tables cover (1984 x 1232).
 std::optional<std::string> ValidateChannelRecord(const ChannelRecord& record);
 
-}  // namespace zevir
+} // namespace zevir

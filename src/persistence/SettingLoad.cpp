@@ -36,4 +36,4 @@ void ApplyUnreportedChannelRecord(ToolState& state, std::span<const std::uint8_t
     StoreRecordInChannel(record, channel);
 }
 
-}  // namespace zevir
+} // namespace zevir

@@ -19,4 +19,4 @@ void ApplyReportedChannelRecord(ToolState& state, std::span<const std::uint8_t> 
 // recomputation.
 void ApplyUnreportedChannelRecord(ToolState& state, std::span<const std::uint8_t> file, int ch);
 
-}  // namespace zevir
+} // namespace zevir

@@ -16,30 +16,30 @@ inline constexpr int GridModeCount = 7;
 
 // 1 = control line, 0 = derived.
 inline constexpr std::uint8_t ColumnMask[GridModeCount][GridSize] = {
-    {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},  // 2x2
-    {1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1},  // 3x3
-    {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1},  // 5x3
-    {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1},  // 5x5
-    {1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1},  // 9x5
-    {1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1},  // 9x9
-    {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},  // 17x17
+    {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, // 2x2
+    {1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1}, // 3x3
+    {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1}, // 5x3
+    {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1}, // 5x5
+    {1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1}, // 9x5
+    {1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1}, // 9x9
+    {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, // 17x17
 };
 
 inline constexpr std::uint8_t RowMask[GridModeCount][GridSize] = {
-    {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},  // 2x2
-    {1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1},  // 3x3
-    {1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1},  // 5x3
-    {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1},  // 5x5
-    {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1},  // 9x5
-    {1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1},  // 9x9
-    {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},  // 17x17
+    {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, // 2x2
+    {1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1}, // 3x3
+    {1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1}, // 5x3
+    {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1}, // 5x5
+    {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1}, // 9x5
+    {1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1}, // 9x9
+    {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, // 17x17
 };
 
 inline constexpr int ColumnCounts[GridModeCount] = {2, 3, 5, 5, 9, 9, 17};
 inline constexpr int RowCounts[GridModeCount] = {2, 3, 3, 5, 5, 9, 17};
 
 // Columns first, as the mode buttons read.
-inline constexpr const char* GridModeCaptions[GridModeCount] = {"2x2", "3x3", "5x3", "5x5",
+inline constexpr const char* GridModeCaptions[GridModeCount] = {"2x2", "3x3", "5x3",  "5x5",
                                                                 "9x5", "9x9", "17x17"};
 
 namespace detail {
@@ -57,16 +57,25 @@ constexpr bool CountsMatchMasks()
     }
     return true;
 }
-}  // namespace detail
+} // namespace detail
 static_assert(detail::CountsMatchMasks(), "grid mode counts disagree with the masks");
 
-inline constexpr bool IsValidGridMode(int mode) { return mode >= 0 && mode < GridModeCount; }
+inline constexpr bool IsValidGridMode(int mode)
+{
+    return mode >= 0 && mode < GridModeCount;
+}
 
 // The mode the tables are read with: out-of-range values fall back to 2x2,
 // the layout that moves and derives no grid point.
-inline constexpr int SafeGridMode(int mode) { return IsValidGridMode(mode) ? mode : 0; }
+inline constexpr int SafeGridMode(int mode)
+{
+    return IsValidGridMode(mode) ? mode : 0;
+}
 
-inline constexpr bool InGrid(int line) { return line >= 0 && line < GridSize; }
+inline constexpr bool InGrid(int line)
+{
+    return line >= 0 && line < GridSize;
+}
 
 inline constexpr bool IsControlColumn(int mode, int column)
 {
@@ -84,8 +93,17 @@ inline constexpr bool IsControlPoint(int mode, int column, int row)
     return IsControlColumn(mode, column) && IsControlRow(mode, row);
 }
 
-inline constexpr int GridModeColumns(int mode) { return ColumnCounts[SafeGridMode(mode)]; }
-inline constexpr int GridModeRows(int mode) { return RowCounts[SafeGridMode(mode)]; }
-inline constexpr const char* GridModeCaption(int mode) { return GridModeCaptions[SafeGridMode(mode)]; }
+inline constexpr int GridModeColumns(int mode)
+{
+    return ColumnCounts[SafeGridMode(mode)];
+}
+inline constexpr int GridModeRows(int mode)
+{
+    return RowCounts[SafeGridMode(mode)];
+}
+inline constexpr const char* GridModeCaption(int mode)
+{
+    return GridModeCaptions[SafeGridMode(mode)];
+}
 
-}  // namespace zevir
+} // namespace zevir

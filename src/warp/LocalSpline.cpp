@@ -22,7 +22,8 @@ void LocalSpline::Fit(const float* t, const float* v, int n)
 
     for (int k = 0; k < n - 1; ++k) {
         h[k + 1] = Store(double(t[k + 1]) - t[k], "spline knot interval");
-        m[k + 1] = Store((double(v[k + 1]) - v[k]) / Divisor(h[k + 1], "two equal neighbouring spline knots"),
+        m[k + 1] = Store((double(v[k + 1]) - v[k]) /
+                             Divisor(h[k + 1], "two equal neighbouring spline knots"),
                          "spline slope");
     }
     h[0] = h[1];
@@ -61,9 +62,10 @@ void LocalSpline::Fit(const float* t, const float* v, int n)
         out.c = c[s];
         out.d = Store((double(c[s + 1]) - c[s]) / Divisor(3.0 * hs, "zero spline knot interval"),
                       "spline third-order coefficient");
-        out.b = Store(double(m[s + 1]) - (double(out.d) * hs + c[s]) * hs, "spline slope coefficient");
+        out.b =
+            Store(double(m[s + 1]) - (double(out.d) * hs + c[s]) * hs, "spline slope coefficient");
     }
     segments_ = n - 1;
 }
 
-}  // namespace zevir
+} // namespace zevir

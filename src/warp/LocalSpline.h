@@ -18,7 +18,7 @@ struct SplineSegment {
 };
 
 class LocalSpline {
-public:
+  public:
     static constexpr int MaxKnots = 17;
     static constexpr int MaxSegments = MaxKnots - 1;
 
@@ -28,7 +28,10 @@ public:
     void Fit(const float* t, const float* v, int n);
 
     int segmentCount() const { return segments_; }
-    const SplineSegment& segment(int s) const { return seg_[static_cast<unsigned>(s) % MaxSegments]; }
+    const SplineSegment& segment(int s) const
+    {
+        return seg_[static_cast<unsigned>(s) % MaxSegments];
+    }
 
     // Segment s at offset u from its first knot; u may lie outside the
     // segment (extrapolation). Throws WarpMathError on a non-finite value.
@@ -41,7 +44,8 @@ public:
         const float uf = static_cast<float>(u);
         const float u2 = static_cast<float>(double(uf) * uf);
         const float u3 = static_cast<float>(double(u2) * uf);
-        return warpmath::Store(((double(seg.b) * uf + seg.a) + double(seg.c) * u2) + double(seg.d) * u3,
+        return warpmath::Store(((double(seg.b) * uf + seg.a) + double(seg.c) * u2) +
+                                   double(seg.d) * u3,
                                "spline value");
     }
 
@@ -62,7 +66,7 @@ public:
         return true;
     }
 
-private:
+  private:
     std::array<SplineSegment, MaxSegments> seg_{};
     int segments_ = 0;
 };
@@ -71,8 +75,12 @@ private:
 // increasing knots the answer never decreases either, so the search goes on
 // from the last answer; other knots get the full search from segment 0.
 class SegmentCursor {
-public:
-    explicit SegmentCursor(const float* t) : t_(t), increasing_(LocalSpline::StrictlyIncreasing(t)) {}
+  public:
+    explicit SegmentCursor(const float* t)
+        : t_(t)
+        , increasing_(LocalSpline::StrictlyIncreasing(t))
+    {
+    }
     SegmentCursor() = default;
 
     int Find(double p)
@@ -84,10 +92,10 @@ public:
         return s_;
     }
 
-private:
+  private:
     const float* t_ = nullptr;
     bool increasing_ = false;
     int s_ = 0;
 };
 
-}  // namespace zevir
+} // namespace zevir

@@ -10,7 +10,10 @@
 
 namespace zevir::warpmath {
 
-[[noreturn]] inline void Fault(const char* what) { throw WarpMathError(what); }
+[[noreturn]] inline void Fault(const char* what)
+{
+    throw WarpMathError(what);
+}
 
 inline float Store(double value, const char* what)
 {
@@ -27,4 +30,4 @@ inline double Divisor(double value, const char* what)
     return value;
 }
 
-}  // namespace zevir::warpmath
+} // namespace zevir::warpmath

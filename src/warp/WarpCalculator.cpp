@@ -29,7 +29,7 @@ int ControlLines(const std::uint8_t* mask, int* lines)
     return n;
 }
 
-}  // namespace
+} // namespace
 
 void WarpCalculator::FillDerivedPoints(ChannelState& ch)
 {
@@ -133,9 +133,12 @@ void WarpCalculator::ApplyKeystone(const ChannelState& ch, Grid<PointF>& work)
             const PointF& pt = ch.ControlGrid[c][r];
             const float u = Store(pt.x / W, "keystone input");
             const float v = Store(pt.y / H, "keystone input");
-            const double den = Divisor(double(g) * u + double(gh) * v + g0, "keystone denominator is 0");
-            const float X = Store((double(px) * u + double(qx) * v) / den * W + x0, "keystone result");
-            const float Y = Store((double(py) * u + double(qy) * v) / den * H + y0, "keystone result");
+            const double den =
+                Divisor(double(g) * u + double(gh) * v + g0, "keystone denominator is 0");
+            const float X =
+                Store((double(px) * u + double(qx) * v) / den * W + x0, "keystone result");
+            const float Y =
+                Store((double(py) * u + double(qy) * v) / den * H + y0, "keystone result");
             work[c][r] = PointF{static_cast<float>(std::trunc(double(X) + 0.5)),
                                 static_cast<float>(std::trunc(double(Y) + 0.5))};
         }
@@ -182,8 +185,8 @@ void WarpCalculator::SampleColumns(const ChannelState& ch, int lastCol)
     }
 }
 
-void WarpCalculator::SampleRows(const ChannelState& ch, int lastCol, int lastRow,
-                                MeshTable& meshX, MeshTable& meshY)
+void WarpCalculator::SampleRows(const ChannelState& ch, int lastCol, int lastRow, MeshTable& meshX,
+                                MeshTable& meshY)
 {
     SegmentCursor cols[N];
     for (int c = 0; c < N; ++c)
@@ -253,4 +256,4 @@ void CalcWarpTable(ToolState& state)
     calculator.Calculate(state);
 }
 
-}  // namespace zevir
+} // namespace zevir

@@ -22,20 +22,20 @@ inline constexpr float MeshYHighLimit = 3071.0f;
 // brought to the nearer limit, so the conversion below is always defined.
 inline std::uint16_t EncodeMeshValue(float value)
 {
-    const float v = value >= MeshLowLimit ? (value <= MeshYHighLimit ? value : MeshYHighLimit)
-                                          : MeshLowLimit;
+    const float v =
+        value >= MeshLowLimit ? (value <= MeshYHighLimit ? value : MeshYHighLimit) : MeshLowLimit;
     // The integer conversion truncates toward zero, like trunc.
     return static_cast<std::uint16_t>(static_cast<std::int32_t>(double(v) * 16.0 + 0.5));
 }
 
 class WarpCalculator {
-public:
+  public:
     // Recomputes ControlGrid's derived points, WorkGrid, MeshX and MeshY of
     // the current channel. Throws WarpMathError on an arithmetic fault; what
     // was written before the fault stays.
     void Calculate(ToolState& state);
 
-private:
+  private:
     void FillDerivedPoints(ChannelState& ch);
     void ApplyKeystone(const ChannelState& ch, Grid<PointF>& work);
     void FitGridCurves(const Grid<PointF>& work);
@@ -59,7 +59,7 @@ private:
     LocalSpline yCurve_[MeshTable::Cols];
     float firstA_[MeshTable::Cols];
     float lastA_[MeshTable::Cols];
-    SegmentCursor columnCursor_[MeshTable::Cols];  // mesh rows run downwards
+    SegmentCursor columnCursor_[MeshTable::Cols]; // mesh rows run downwards
 
     // The mesh row in hand: the x where each grid column crosses y = 16 j.
     float crossB_[N];
@@ -69,4 +69,4 @@ private:
 // One computation with working storage on the stack: no heap use per call.
 void CalcWarpTable(ToolState& state);
 
-}  // namespace zevir
+} // namespace zevir

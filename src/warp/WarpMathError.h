@@ -9,8 +9,11 @@
 namespace zevir {
 
 class WarpMathError : public std::runtime_error {
-public:
-    explicit WarpMathError(const std::string& cause) : std::runtime_error(cause) {}
+  public:
+    explicit WarpMathError(const std::string& cause)
+        : std::runtime_error(cause)
+    {
+    }
 };
 
-}  // namespace zevir
+} // namespace zevir

@@ -32,11 +32,17 @@ std::int32_t LastMeshIndex(std::int32_t size, int tableSize)
     return static_cast<std::int32_t>(std::min<std::int64_t>(last, tableSize - 1));
 }
 
-}  // namespace
+} // namespace
 
-std::int32_t LastMeshColumnFor(std::int32_t width) { return LastMeshIndex(width, MeshTable::Cols); }
+std::int32_t LastMeshColumnFor(std::int32_t width)
+{
+    return LastMeshIndex(width, MeshTable::Cols);
+}
 
-std::int32_t LastMeshRowFor(std::int32_t height) { return LastMeshIndex(height, MeshTable::Rows); }
+std::int32_t LastMeshRowFor(std::int32_t height)
+{
+    return LastMeshIndex(height, MeshTable::Rows);
+}
 
 void SetGridMode(ToolState& state, int mode)
 {
@@ -61,7 +67,8 @@ void InitLattice(ToolState& state)
 {
     ChannelState& ch = state.current();
     for (int j = 0; j < GridSize; ++j) {
-        ch.LatticeY[j] = static_cast<std::int32_t>(static_cast<std::int64_t>(j) * ch.OutputHeight / 16);
+        ch.LatticeY[j] =
+            static_cast<std::int32_t>(static_cast<std::int64_t>(j) * ch.OutputHeight / 16);
         for (int k = 0; k < GridSize; ++k) {
             if (j == 0)
                 ch.LatticeX[k] =
@@ -123,16 +130,20 @@ void RenewGrid(ToolState& state)
     for (int c = 0; c < GridSize; ++c) {
         for (int r = 0; r < GridSize; ++r) {
             const Offset& o = ch.GridOffset[c][r];
-            ch.ControlGrid[c][r] = PointF{LatticePlus(ch.LatticeX[c], o.dx),
-                                          LatticePlus(ch.LatticeY[r], o.dy)};
+            ch.ControlGrid[c][r] =
+                PointF{LatticePlus(ch.LatticeX[c], o.dx), LatticePlus(ch.LatticeY[r], o.dy)};
         }
     }
     for (int i = 0; i < CornerCount; ++i) {
-        ch.CornerPos[i] = PointF{static_cast<float>(double(ch.CornerOffset[i].dx) + ch.CornerBase[i].x),
-                                 static_cast<float>(double(ch.CornerOffset[i].dy) + ch.CornerBase[i].y)};
+        ch.CornerPos[i] =
+            PointF{static_cast<float>(double(ch.CornerOffset[i].dx) + ch.CornerBase[i].x),
+                   static_cast<float>(double(ch.CornerOffset[i].dy) + ch.CornerBase[i].y)};
     }
 }
 
-void CopyGridToWork(ToolState& state) { state.WorkGrid = state.current().ControlGrid; }
+void CopyGridToWork(ToolState& state)
+{
+    state.WorkGrid = state.current().ControlGrid;
+}
 
-}  // namespace zevir
+} // namespace zevir

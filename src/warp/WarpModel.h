@@ -40,4 +40,4 @@ void RenewGrid(ToolState& state);
 // WorkGrid := ControlGrid of the current channel.
 void CopyGridToWork(ToolState& state);
 
-}  // namespace zevir
+} // namespace zevir

@@ -23,7 +23,8 @@ std::unique_ptr<ToolState> FilledState()
         c.GridMode = ch + 2;
         for (int col = 0; col < 17; ++col)
             for (int row = 0; row < 17; ++row)
-                c.GridOffset[col][row] = {ch * 1000 + col * 17 + row, -(ch * 1000 + row * 17 + col)};
+                c.GridOffset[col][row] = {ch * 1000 + col * 17 + row,
+                                          -(ch * 1000 + row * 17 + col)};
         for (int i = 0; i < 4; ++i)
             c.CornerOffset[i] = {-(ch * 10 + i), 70000 * (i + 1)};
     }
@@ -64,7 +65,7 @@ TEST(SettingFile, FieldsSitAtTheirOffsetsLittleEndianColumnByColumn)
         EXPECT_EQ(ReadI32(file, rec + 2324 + 3 * 8), -(ch * 10 + 3));
         EXPECT_EQ(ReadI32(file, rec + 2324 + 3 * 8 + 4), 280000);
     }
-    EXPECT_EQ(file[16 + 2356 + 0], 0x1C);  // 1820 = 0x071C, low byte first
+    EXPECT_EQ(file[16 + 2356 + 0], 0x1C); // 1820 = 0x071C, low byte first
     EXPECT_EQ(file[16 + 2356 + 1], 0x07);
 }
 
@@ -172,12 +173,13 @@ TEST(SettingFile, ValidationNamesTheFaultOfAnUnusableRecord)
 {
     const struct {
         std::int32_t width, height, mode;
-        const char* reason;  // nullptr: valid
+        const char* reason; // nullptr: valid
     } cases[] = {
-        {1920, 1080, 6, nullptr}, {0, 0, 0, nullptr},      {1984, 1232, 0, nullptr},
-        {1920, 1080, 7, "grid mode 7"}, {1920, 1080, -1, "grid mode -1"},
-        {-1, 1080, 0, "negative"},      {1920, -5, 0, "negative"},
-        {1985, 1080, 0, "larger"},      {1920, 1233, 0, "larger"},
+        {1920, 1080, 6, nullptr},         {0, 0, 0, nullptr},
+        {1984, 1232, 0, nullptr},         {1920, 1080, 7, "grid mode 7"},
+        {1920, 1080, -1, "grid mode -1"}, {-1, 1080, 0, "negative"},
+        {1920, -5, 0, "negative"},        {1985, 1080, 0, "larger"},
+        {1920, 1233, 0, "larger"},
     };
     for (const auto& c : cases) {
         ChannelRecord r;
@@ -194,5 +196,5 @@ TEST(SettingFile, ValidationNamesTheFaultOfAnUnusableRecord)
     }
 }
 
-}  // namespace
-}  // namespace zevir
+} // namespace
+} // namespace zevir

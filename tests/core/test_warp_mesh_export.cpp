@@ -52,7 +52,8 @@ TEST(MeshExport, ComputesWhatLoadSettingComputesForTheChannel)
         for (int j = 0; j < MeshTable::Rows; ++j) {
             const std::size_t w = static_cast<std::size_t>(i) * 78 + j;
             ASSERT_EQ(WordAt(result.bytes, w), s->MeshX.at(i, j)) << i << "," << j;
-            ASSERT_EQ(WordAt(result.bytes, MeshTable::Words + w), s->MeshY.at(i, j)) << i << "," << j;
+            ASSERT_EQ(WordAt(result.bytes, MeshTable::Words + w), s->MeshY.at(i, j))
+                << i << "," << j;
         }
     }
     // Beyond the sampled area the tables hold the identity of the reset.
@@ -66,7 +67,8 @@ TEST(MeshExport, RefusesUnusableRecordsWithTheirCause)
     auto withField = [&](std::size_t offset, std::int32_t value) {
         auto f = good;
         for (int k = 0; k < 4; ++k)
-            f[16 + 2 * 2356 + offset + k] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) >> (8 * k));
+            f[16 + 2 * 2356 + offset + k] =
+                static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) >> (8 * k));
         return f;
     };
     // Control point (0, 4) onto point (0, 0): two equal knots in grid column 0.
@@ -84,7 +86,8 @@ TEST(MeshExport, RefusesUnusableRecordsWithTheirCause)
         {"zero height", withField(4, 0), 2, "no output resolution"},
         {"negative width", withField(0, -1920), 2, "negative"},
         {"too wide", withField(0, 4096), 2, "larger"},
-        {"header only", std::vector<std::uint8_t>(good.begin(), good.begin() + 16), 2, "no output resolution"},
+        {"header only", std::vector<std::uint8_t>(good.begin(), good.begin() + 16), 2,
+         "no output resolution"},
         {"equal knots", equalKnots, 2, "arithmetic fault: division by zero"},
         {"channel 4", good, 4, "outside 0..3"},
     };
@@ -111,11 +114,11 @@ TEST(MeshExport, FileEndingInsideTheOffsetsIsReadAsFarAsItGoes)
     SetGridMode(*s, 3);
     SetOutputResolution(*s, 1920, 1080);
     s->current().GridOffset[4][12] = {-12, 18};
-    s->current().GridOffset[8][8] = {40, 0};  // dx's three low bytes were there (40 fits in one)
+    s->current().GridOffset[8][8] = {40, 0}; // dx's three low bytes were there (40 fits in one)
     RenewGrid(*s);
     CalcWarpTable(*s);
     EXPECT_EQ(r.bytes, MeshTablesToBytes(s->MeshX, s->MeshY));
 }
 
-}  // namespace
-}  // namespace zevir
+} // namespace
+} // namespace zevir

@@ -84,9 +84,9 @@ TEST(WarpModel, LatticeTruncatesAndLastMeshIndexesStayInsideTheTables)
     const struct {
         int size, lastCol, lastRow;
     } cases[] = {
-        {0, 1, 1},       {1, 1, 1},       {16, 1, 1},       {17, 2, 2},       {-100, -5, -5},
-        {1232, 77, 77},  {1233, 78, 77},  {1984, 124, 77},  {1985, 124, 77},  {4096, 124, 77},
-        {INT32_MAX, 124, 77}, {INT32_MIN, -134217727, -134217727},
+        {0, 1, 1},       {1, 1, 1},       {16, 1, 1},           {17, 2, 2},
+        {-100, -5, -5},  {1232, 77, 77},  {1233, 78, 77},       {1984, 124, 77},
+        {1985, 124, 77}, {4096, 124, 77}, {INT32_MAX, 124, 77}, {INT32_MIN, -134217727, -134217727},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(LastMeshColumnFor(c.size), c.lastCol) << c.size;
@@ -100,9 +100,10 @@ TEST(WarpModel, GridModeSetsCountsAndNeverIndexesOutsideTheTable)
         int mode, stored, cols, rows;
         const char* caption;
     } cases[] = {
-        {0, 0, 2, 2, "2x2"}, {1, 1, 3, 3, "3x3"}, {2, 2, 5, 3, "5x3"},     {3, 3, 5, 5, "5x5"},
-        {4, 4, 9, 5, "9x5"}, {5, 5, 9, 9, "9x9"}, {6, 6, 17, 17, "17x17"}, {7, 0, 2, 2, "2x2"},
-        {-1, 0, 2, 2, "2x2"}, {INT32_MIN, 0, 2, 2, "2x2"},
+        {0, 0, 2, 2, "2x2"},         {1, 1, 3, 3, "3x3"}, {2, 2, 5, 3, "5x3"},
+        {3, 3, 5, 5, "5x5"},         {4, 4, 9, 5, "9x5"}, {5, 5, 9, 9, "9x9"},
+        {6, 6, 17, 17, "17x17"},     {7, 0, 2, 2, "2x2"}, {-1, 0, 2, 2, "2x2"},
+        {INT32_MIN, 0, 2, 2, "2x2"},
     };
     auto state = MakeState(1);
     for (const auto& c : cases) {
@@ -126,8 +127,8 @@ TEST(WarpModel, UpdateGridTruncatesTowardZero)
     auto state = MakeState();
     SetOutputResolution(*state, 1920, 1080);
     ChannelState& ch = state->current();
-    ch.ControlGrid[1][1] = {100.7f, 67 + 3.9f};   // -19.3, +3.9
-    ch.ControlGrid[2][3] = {239.5f, 202 - 0.5f};  // -0.5 both
+    ch.ControlGrid[1][1] = {100.7f, 67 + 3.9f};  // -19.3, +3.9
+    ch.ControlGrid[2][3] = {239.5f, 202 - 0.5f}; // -0.5 both
     ch.ControlGrid[16][16] = {1920 + 64.99f, 1080 - 64.99f};
     UpdateGrid(*state);
     EXPECT_EQ(ch.GridOffset[1][1], (Offset{-19, 3}));
@@ -140,12 +141,12 @@ TEST(WarpModel, RenewGridAfterUpdateGridKeepsControlPointsAndPullsDerivedOnesToT
 {
     auto state = MakeState();
     SetOutputResolution(*state, 1920, 1080);
-    SetGridMode(*state, 3);  // 5x5
+    SetGridMode(*state, 3); // 5x5
     ChannelState& ch = state->current();
     ch.ControlGrid[4][4] = {480 + 37, 270 - 21};
     ch.ControlGrid[8][8] = {960 - 50, 540 + 45};
     ch.ControlGrid[12][4] = {1440 + 13, 270 + 30};
-    CalcWarpTable(*state);  // derives the other points
+    CalcWarpTable(*state); // derives the other points
     const Grid<PointF> derived = ch.ControlGrid;
 
     UpdateGrid(*state);
@@ -200,5 +201,5 @@ TEST(WarpModel, CopyGridToWorkTakesTheCurrentChannel)
     EXPECT_EQ(state->WorkGrid[16][16], (PointF{1280, 720}));
 }
 
-}  // namespace
-}  // namespace zevir
+} // namespace
+} // namespace zevir

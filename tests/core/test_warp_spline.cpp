@@ -44,7 +44,8 @@ TEST(LocalSpline, StraightLinesHaveNoCurvatureAndExtrapolateExactly)
     const Line lines[] = {
         {{0, 3, 4, 10, 12}, 2.5f, 1.0f},
         {{-40, -8, 0, 64, 65, 200}, -0.75f, 30.0f},
-        {{0, 120, 240, 360, 480, 600, 720, 840, 960, 1080, 1200, 1320, 1440, 1560, 1680, 1800, 1920},
+        {{0, 120, 240, 360, 480, 600, 720, 840, 960, 1080, 1200, 1320, 1440, 1560, 1680, 1800,
+          1920},
          0.0f,
          540.0f},
         {{0, 67, 135, 202, 270, 337, 405, 472, 540, 607, 675, 742, 810, 877, 945, 1012, 1080},
@@ -83,7 +84,8 @@ TEST(LocalSpline, SegmentSearchTakesTheFirstSegmentEndingBeyondThePosition)
         double p;
         int segment;
     } cases[] = {
-        {-500, 0}, {0, 0}, {99.5, 0}, {100, 1}, {150, 1}, {1499, 14}, {1500, 15}, {1600, 15}, {9999, 15},
+        {-500, 0},  {0, 0},     {99.5, 0},  {100, 1},   {150, 1},
+        {1499, 14}, {1500, 15}, {1600, 15}, {9999, 15},
     };
     for (const auto& c : cases)
         EXPECT_EQ(LocalSpline::FindSegment(t, c.p), c.segment) << "p = " << c.p;
@@ -94,8 +96,8 @@ TEST(LocalSpline, CursorAgreesWithTheFullSearchForRisingPositions)
     float rising[17], folded[17], flat[17];
     for (int k = 0; k < 17; ++k) {
         rising[k] = 7.0f * k * k - 30.0f;
-        folded[k] = (k == 9) ? 5.0f : 40.0f * k;  // one knot doubles back
-        flat[k] = (k < 4) ? 0.0f : 25.0f * k;      // equal knots at the start
+        folded[k] = (k == 9) ? 5.0f : 40.0f * k; // one knot doubles back
+        flat[k] = (k < 4) ? 0.0f : 25.0f * k;    // equal knots at the start
     }
     for (const float* t : {rising, folded, flat}) {
         SegmentCursor cursor(t);
@@ -125,5 +127,5 @@ TEST(LocalSpline, RejectsAKnotCountOutsideItsStorage)
     EXPECT_THROW(spline.Fit(t, t, 18), std::invalid_argument);
 }
 
-}  // namespace
-}  // namespace zevir
+} // namespace
+} // namespace zevir

@@ -27,7 +27,10 @@ void Move(ToolState& s, int c, int r, int dx, int dy)
     RenewGrid(s);
 }
 
-std::uint16_t Word(int value) { return static_cast<std::uint16_t>(value); }
+std::uint16_t Word(int value)
+{
+    return static_cast<std::uint16_t>(value);
+}
 
 TEST(CalcWarpTable, LatticeGridGivesTheIdentityIn17x17And2x2)
 {
@@ -98,8 +101,8 @@ TEST(CalcWarpTable, MeshWordsEncodeSixteenthsInTheLow16Bits)
         float value;
         std::uint16_t word;
     } cases[] = {
-        {3068.0f, 0xBFC0}, {3071.0f, 0xBFF0}, {-1024.0f, 0xC001}, {0.0f, 0x0000},
-        {-0.0625f, 0x0000}, {-0.125f, 0xFFFF}, {1.5f, 0x0018}, {-120.0f, 0xF881},
+        {3068.0f, 0xBFC0},  {3071.0f, 0xBFF0}, {-1024.0f, 0xC001}, {0.0f, 0x0000},
+        {-0.0625f, 0x0000}, {-0.125f, 0xFFFF}, {1.5f, 0x0018},     {-120.0f, 0xF881},
     };
     for (const auto& c : cases)
         EXPECT_EQ(EncodeMeshValue(c.value), c.word) << c.value;
@@ -117,8 +120,8 @@ TEST(CalcWarpTable, ValuesBeyondTheUpperBoundsAreClamped)
     RenewGrid(*wide);
     CalcWarpTable(*wide);
     EXPECT_EQ(wide->current().LastMeshCol, 124);
-    EXPECT_EQ(wide->MeshX.at(95, 10), EncodeMeshValue(3040.0f));  // x = 2 * 1520
-    EXPECT_EQ(wide->MeshX.at(96, 10), 0xBFC0);                    // 3072 clamped
+    EXPECT_EQ(wide->MeshX.at(95, 10), EncodeMeshValue(3040.0f)); // x = 2 * 1520
+    EXPECT_EQ(wide->MeshX.at(96, 10), 0xBFC0);                   // 3072 clamped
     EXPECT_EQ(wide->MeshX.at(124, 10), 0xBFC0);
 
     auto tall = Channel(1920, 4800, 6);
@@ -128,8 +131,8 @@ TEST(CalcWarpTable, ValuesBeyondTheUpperBoundsAreClamped)
     RenewGrid(*tall);
     CalcWarpTable(*tall);
     EXPECT_EQ(tall->current().LastMeshRow, 77);
-    EXPECT_EQ(tall->MeshY.at(10, 47), EncodeMeshValue(3008.0f));  // y = 4 * 752
-    EXPECT_EQ(tall->MeshY.at(10, 48), 0xBFF0);                    // 3072 clamped
+    EXPECT_EQ(tall->MeshY.at(10, 47), EncodeMeshValue(3008.0f)); // y = 4 * 752
+    EXPECT_EQ(tall->MeshY.at(10, 48), 0xBFF0);                   // 3072 clamped
     EXPECT_EQ(tall->MeshY.at(10, 77), 0xBFF0);
 }
 
@@ -152,7 +155,7 @@ TEST(CalcWarpTable, UnknownGridModeComputesLike2x2)
 {
     for (int mode : {7, -1, 1000}) {
         auto s = Channel(1920, 1080, 0);
-        s->current().GridMode = mode;  // as a damaged file could leave it
+        s->current().GridMode = mode; // as a damaged file could leave it
         s->current().ControlGrid[8][8] = {1000, 600};
         CalcWarpTable(*s);
         EXPECT_EQ(s->current().ControlGrid[8][4], (PointF{960, 270})) << "nothing was derived";
@@ -202,8 +205,8 @@ TEST(CalcWarpTable, CentreOf3x3MovedRight)
 
     // Column 8 through x = 960, 1024, 960 at y = 0, 544, 1088 is the 0,1,0
     // arch scaled by 64: x(t) = 960 + 64/7 (9t + 3t^2 - 5t^3), t = row / 8.
-    EXPECT_EQ(w[8][4], (PointF{1002, 272}));  // 960 + 296/7 = 1002.29
-    EXPECT_EQ(w[8][2], (PointF{982, 136}));   // 960 + 151/7 = 981.57
+    EXPECT_EQ(w[8][4], (PointF{1002, 272})); // 960 + 296/7 = 1002.29
+    EXPECT_EQ(w[8][2], (PointF{982, 136}));  // 960 + 151/7 = 981.57
     // Row 8 is straight at y = 544; its derived x are linear up to the centre.
     EXPECT_EQ(w[4][8], (PointF{512, 544}));
     EXPECT_EQ(w[12][8], (PointF{1472, 544}));
@@ -222,5 +225,5 @@ TEST(CalcWarpTable, CentreOf3x3MovedRight)
     EXPECT_EQ(s->MeshY.at(120, 68), Word(1088 * 16));
 }
 
-}  // namespace
-}  // namespace zevir
+} // namespace
+} // namespace zevir
