@@ -30,4 +30,4 @@ void Application::ShowException(const QString& text)
     QMessageBox::critical(activeWindow(), applicationName(), text);
 }
 
-}  // namespace zevir
+} // namespace zevir

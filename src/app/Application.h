@@ -8,7 +8,7 @@ namespace zevir {
 
 class Application : public QApplication {
     Q_OBJECT
-public:
+  public:
     Application(int& argc, char** argv);
 
     bool notify(QObject* receiver, QEvent* event) override;
@@ -17,4 +17,4 @@ public:
     static void ShowException(const QString& text);
 };
 
-}  // namespace zevir
+} // namespace zevir

@@ -20,8 +20,7 @@ namespace zevir::form {
 
 namespace {
 
-template <typename W>
-W* Place(W* widget, const char* name, QRect place)
+template <typename W> W* Place(W* widget, const char* name, QRect place)
 {
     widget->setObjectName(QString::fromLatin1(name));
     widget->setGeometry(place);
@@ -64,7 +63,7 @@ QPixmap ArrowPixmap(Qt::ArrowType arrow, int size, const QColor& colour)
     return pixmap;
 }
 
-}  // namespace
+} // namespace
 
 void Bind(QWidget* widget, int helpContext)
 {
@@ -156,8 +155,8 @@ QScrollBar* ScrollBar(QWidget* parent, const char* name, int min, int max, int p
     return bar;
 }
 
-QSlider* TrackBar(QWidget* parent, const char* name, int min, int max, int position,
-                  int lineStep, int pageStep, int tickInterval, QRect place)
+QSlider* TrackBar(QWidget* parent, const char* name, int min, int max, int position, int lineStep,
+                  int pageStep, int tickInterval, QRect place)
 {
     auto* slider = Place(new QSlider(Qt::Horizontal, parent), name, place);
     slider->setRange(min, max);
@@ -172,8 +171,8 @@ QSlider* TrackBar(QWidget* parent, const char* name, int min, int max, int posit
 void AddSliderRow(QWidget* parent, QPoint at, int barWidth, const SliderRow& row, QLabel*& label,
                   QScrollBar*& bar, QLabel*& value)
 {
-    label = Label(parent, row.labelName, row.caption, {at.x(), at.y(), barWidth, 16},
-                  row.helpContext);
+    label =
+        Label(parent, row.labelName, row.caption, {at.x(), at.y(), barWidth, 16}, row.helpContext);
     bar = ScrollBar(parent, row.barName, row.min, row.max, row.position,
                     {at.x(), at.y() + 17, barWidth, 18});
     value = StaticText(parent, row.valueName, row.valueText,
@@ -206,4 +205,4 @@ QIcon ArrowIcon(Qt::ArrowType arrow, int size)
     return icon;
 }
 
-}  // namespace zevir::form
+} // namespace zevir::form

@@ -54,8 +54,8 @@ QToolButton* SpeedButton(QWidget* parent, const char* name, const QString& text,
 QScrollBar* ScrollBar(QWidget* parent, const char* name, int min, int max, int position,
                       QRect place);
 // Horizontal track bar with ticks below.
-QSlider* TrackBar(QWidget* parent, const char* name, int min, int max, int position,
-                  int lineStep, int pageStep, int tickInterval, QRect place);
+QSlider* TrackBar(QWidget* parent, const char* name, int min, int max, int position, int lineStep,
+                  int pageStep, int tickInterval, QRect place);
 // One slider row as every slider page lays it out: the label above, the
 // scroll bar below it and the sunken value text right of the bar.
 struct SliderRow {
@@ -79,5 +79,5 @@ TBitBtnEZ* ArrowButton(QWidget* parent, const char* name, Qt::ArrowType arrow, Q
 // The arrow glyph of the arrow buttons, in a normal and a disabled image.
 QIcon ArrowIcon(Qt::ArrowType arrow, int size);
 
-}  // namespace form
-}  // namespace zevir
+} // namespace form
+} // namespace zevir

@@ -27,8 +27,7 @@ void SetFamily(QWidget* widget, const QString& family)
     widget->setFont(font);
 }
 
-template <typename T>
-bool IsExactly(const QWidget* widget)
+template <typename T> bool IsExactly(const QWidget* widget)
 {
     return widget->metaObject() == &T::staticMetaObject;
 }
@@ -42,7 +41,7 @@ QTabWidget* TabOf(QWidget* widget, int& index)
     return index >= 0 ? tabs : nullptr;
 }
 
-}  // namespace
+} // namespace
 
 void LanguageApplier::ApplyLanguage(QWidget* window, const LanguageTables& tables)
 {
@@ -86,4 +85,4 @@ void LanguageApplier::ApplyLanguage(QWidget* window, const LanguageTables& table
     }
 }
 
-}  // namespace zevir
+} // namespace zevir

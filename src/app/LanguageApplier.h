@@ -10,8 +10,8 @@ namespace zevir {
 class LanguageTables;
 
 class LanguageApplier {
-public:
+  public:
     static void ApplyLanguage(QWidget* window, const LanguageTables& tables);
 };
 
-}  // namespace zevir
+} // namespace zevir

@@ -20,7 +20,7 @@ QRect At(int x, int y, int w, int h)
     return {x - RightPanel::Left, y - RightPanel::Top, w, h};
 }
 
-}  // namespace
+} // namespace
 
 RightPanel::RightPanel(QWidget* parent)
     : QWidget(parent)
@@ -49,12 +49,15 @@ RightPanel::RightPanel(QWidget* parent)
         *channels[ch] = button;
     }
 
-    TntButton1 = Button(this, "TntButton1", QStringLiteral("Save Setting"), At(557, 214, 110, 36), 80);
-    TntButton2 = Button(this, "TntButton2", QStringLiteral("Load Setting"), At(557, 249, 110, 36), 81);
+    TntButton1 =
+        Button(this, "TntButton1", QStringLiteral("Save Setting"), At(557, 214, 110, 36), 80);
+    TntButton2 =
+        Button(this, "TntButton2", QStringLiteral("Load Setting"), At(557, 249, 110, 36), 81);
 
-    TntGroupBox7 = Group(this, "TntGroupBox7", QStringLiteral("ProFile"), At(555, 286, 111, 119), 84);
-    const QRect places[Profiles] = {{8, 16, 30, 17}, {42, 16, 30, 17}, {72, 16, 30, 17},
-                                    {8, 32, 30, 17}, {42, 32, 30, 17}};
+    TntGroupBox7 =
+        Group(this, "TntGroupBox7", QStringLiteral("ProFile"), At(555, 286, 111, 119), 84);
+    const QRect places[Profiles] = {
+        {8, 16, 30, 17}, {42, 16, 30, 17}, {72, 16, 30, 17}, {8, 32, 30, 17}, {42, 32, 30, 17}};
     QRadioButton** profiles[Profiles] = {&RBProfileIdx1, &RBProfileIdx2, &RBProfileIdx3,
                                          &RBProfileIdx4, &RBProfileIdx5};
     for (int i = 0; i < Profiles; ++i) {
@@ -64,8 +67,10 @@ RightPanel::RightPanel(QWidget* parent)
         *profiles[i] = radio;
     }
     RBProfileIdx1->setChecked(true);
-    BtnLoadProfile = Button(TntGroupBox7, "BtnLoadProfile", QStringLiteral("Load"), {5, 49, 100, 32}, 85);
-    BtnSaveProfile = Button(TntGroupBox7, "BtnSaveProfile", QStringLiteral("Save"), {5, 80, 100, 32}, 86);
+    BtnLoadProfile =
+        Button(TntGroupBox7, "BtnLoadProfile", QStringLiteral("Load"), {5, 49, 100, 32}, 85);
+    BtnSaveProfile =
+        Button(TntGroupBox7, "BtnSaveProfile", QStringLiteral("Save"), {5, 80, 100, 32}, 86);
 }
 
 QPushButton* RightPanel::ChannelButton(int channel) const
@@ -106,4 +111,4 @@ bool RightPanel::ChannelButtonEnabled(int channel) const
     return button && button->isEnabled();
 }
 
-}  // namespace zevir
+} // namespace zevir

@@ -16,7 +16,7 @@ namespace zevir {
 
 class RightPanel : public QWidget {
     Q_OBJECT
-public:
+  public:
     static constexpr int ChannelButtons = 4;
     static constexpr int Profiles = 5;
     // Where the panel sits in the window; its controls are placed in window
@@ -39,10 +39,10 @@ public:
     QPushButton* BtnCh2;
     QPushButton* BtnCh3;
     QPushButton* BtnCh4;
-    QButtonGroup* ChannelGroup;  // ids = Tags 0..3
-    QPushButton* TntButton1;     // "Save Setting"
-    QPushButton* TntButton2;     // "Load Setting"
-    QGroupBox* TntGroupBox7;     // "ProFile"
+    QButtonGroup* ChannelGroup; // ids = Tags 0..3
+    QPushButton* TntButton1;    // "Save Setting"
+    QPushButton* TntButton2;    // "Load Setting"
+    QGroupBox* TntGroupBox7;    // "ProFile"
     QRadioButton* RBProfileIdx1;
     QRadioButton* RBProfileIdx2;
     QRadioButton* RBProfileIdx3;
@@ -52,4 +52,4 @@ public:
     QPushButton* BtnSaveProfile;
 };
 
-}  // namespace zevir
+} // namespace zevir

@@ -32,4 +32,4 @@ bool SingleInstance::TryAcquire()
     return lock_.isLocked() || lock_.tryLock(0);
 }
 
-}  // namespace zevir
+} // namespace zevir

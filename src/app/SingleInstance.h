@@ -9,7 +9,7 @@
 namespace zevir {
 
 class SingleInstance {
-public:
+  public:
     static constexpr const char* DefaultName = "ROVAD2-12667599";
 
     explicit SingleInstance(const QString& name = QString::fromLatin1(DefaultName),
@@ -22,9 +22,9 @@ public:
     bool TryAcquire();
     QString lockPath() const { return path_; }
 
-private:
+  private:
     QString path_;
     QLockFile lock_;
 };
 
-}  // namespace zevir
+} // namespace zevir

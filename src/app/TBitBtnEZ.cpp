@@ -14,4 +14,4 @@ void TBitBtnEZ::leaveEvent(QEvent* event)
         OnMouseLeave(this);
 }
 
-}  // namespace zevir
+} // namespace zevir

@@ -10,7 +10,7 @@ namespace zevir {
 
 class TBitBtnEZ : public QPushButton {
     Q_OBJECT
-public:
+  public:
     using NotifyEvent = std::function<void(QObject* sender)>;
 
     explicit TBitBtnEZ(QWidget* parent = nullptr);
@@ -18,8 +18,8 @@ public:
     // Called with the button as sender when the pointer leaves; may be empty.
     NotifyEvent OnMouseLeave;
 
-protected:
+  protected:
     void leaveEvent(QEvent* event) override;
 };
 
-}  // namespace zevir
+} // namespace zevir

@@ -35,7 +35,7 @@ QString Text(const std::string& s)
     return QString::fromStdString(s);
 }
 
-}  // namespace
+} // namespace
 
 TMainForm::TMainForm(Tool& tool, LanguageTables& languages, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -266,4 +266,4 @@ std::string TMainForm::RegCell(int col, int row) const
     return TntTabSheet2->Cell(col, row).toStdString();
 }
 
-}  // namespace zevir
+} // namespace zevir

@@ -26,7 +26,7 @@ class WarpAdjustPage;
 
 class TMainForm : public QWidget, public ToolView {
     Q_OBJECT
-public:
+  public:
     // Page indexes of PCMain.
     enum Page {
         PageWarpAdjust = 0,
@@ -86,14 +86,14 @@ public:
     Tool& tool() { return tool_; }
     LanguageTables& languages() { return languages_; }
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void TntFormCreate();
 
     Tool& tool_;
     LanguageTables& languages_;
 };
 
-}  // namespace zevir
+} // namespace zevir

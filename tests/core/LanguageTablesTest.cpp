@@ -34,7 +34,7 @@ QStringList BuiltIn()
     return list;
 }
 
-}  // namespace
+} // namespace
 
 TEST(LanguageTables, BuiltInTableHasEveryStringAsTheWindowShowsIt)
 {
@@ -77,10 +77,10 @@ TEST(LanguageTables, FirstStartInEmptyDirectoryWritesBothFiles)
 
     const QString sys = ReadText(t.systemFile());
     EXPECT_TRUE(sys.contains(QStringLiteral("[SYSTEM]")));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("UI\\s*=\\s*0\\s*$"),
-                                   QRegularExpression::MultilineOption)
-                    .match(sys)
-                    .hasMatch());
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("UI\\s*=\\s*0\\s*$"), QRegularExpression::MultilineOption)
+            .match(sys)
+            .hasMatch());
 
     EXPECT_EQ(t.LanguageNames(), QStringList{"English"});
     EXPECT_EQ(t.UiLanguageIndex(), 0);
@@ -96,8 +96,8 @@ TEST(LanguageTables, UnwritableDirectoryFallsBackToBuiltInEnglish)
     // exist: one below a missing directory, or one below a plain file.
     const QString plainFile = dir.filePath(QStringLiteral("file"));
     WriteText(plainFile, QStringLiteral("x"));
-    for (const QString& path : {dir.filePath(QStringLiteral("missing/deeper")),
-                                plainFile + QStringLiteral("/sub")}) {
+    for (const QString& path :
+         {dir.filePath(QStringLiteral("missing/deeper")), plainFile + QStringLiteral("/sub")}) {
         LanguageTables t(path);
         t.Start();
         EXPECT_EQ(t.LanguageNames(), QStringList{"English"}) << path.toStdString();
@@ -129,9 +129,9 @@ TEST(LanguageTables, SecondLanguageGivesItsStringsFontAndEnglishForMissingKeys)
     EXPECT_EQ(t.LanguageNames(), (QStringList{"English", "Deutsch"}));
     EXPECT_EQ(t.UiLanguageIndex(), 1);
     EXPECT_EQ(t.String(1), "Verzerrung");
-    EXPECT_EQ(t.String(2), "");  // present but empty: not the default
+    EXPECT_EQ(t.String(2), ""); // present but empty: not the default
     EXPECT_EQ(t.String(3), longValue.left(LanguageTables::MaxStringLength));
-    EXPECT_EQ(t.String(4), umlaut);  // keys match whatever their case
+    EXPECT_EQ(t.String(4), umlaut); // keys match whatever their case
     EXPECT_EQ(t.String(5), "Change Step");
     EXPECT_EQ(t.String(30), "Leftt");
     EXPECT_EQ(t.LanguageFont(), longFont.left(LanguageTables::MaxFontLength));
@@ -149,9 +149,9 @@ TEST(LanguageTables, SecondLanguageGivesItsStringsFontAndEnglishForMissingKeys)
 TEST(LanguageTables, StoredIndexIsCheckedAndOnlyAMissingKeyIsWritten)
 {
     struct Case {
-        const char* system;  // null: no System.ini
+        const char* system; // null: no System.ini
         int index;
-        const char* fileAfter;  // null: the file as it was
+        const char* fileAfter; // null: the file as it was
     };
     const Case cases[] = {
         {nullptr, 0, "[SYSTEM]\nUI = 0\n"},
@@ -164,7 +164,8 @@ TEST(LanguageTables, StoredIndexIsCheckedAndOnlyAMissingKeyIsWritten)
     };
     for (const Case& c : cases) {
         QTemporaryDir dir;
-        WriteText(dir.filePath("Languages.ini"), QStringLiteral("[English]\n[Second]\nStr1=Zwei\n"));
+        WriteText(dir.filePath("Languages.ini"),
+                  QStringLiteral("[English]\n[Second]\nStr1=Zwei\n"));
         if (c.system)
             WriteText(dir.filePath("System.ini"), QString::fromUtf8(c.system));
         LanguageTables t(dir.path());
@@ -186,7 +187,7 @@ TEST(LanguageTables, PickingTheLanguageInUseWritesNothing)
     t.Start();
     ASSERT_EQ(t.UiLanguageIndex(), 1);
     EXPECT_FALSE(t.SelectLanguage(1));
-    EXPECT_FALSE(t.SelectLanguage(2));  // not in the list
+    EXPECT_FALSE(t.SelectLanguage(2)); // not in the list
     EXPECT_EQ(ReadText(t.systemFile()), "; kept as written\n[SYSTEM]\nUI=1\n");
     EXPECT_EQ(t.String(1), "Zwei");
 }

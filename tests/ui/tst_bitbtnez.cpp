@@ -10,7 +10,7 @@ using zevir::TBitBtnEZ;
 class TestBitBtnEZ : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void leaveCallsTheHandlerWithTheButton()
     {
         TBitBtnEZ button;

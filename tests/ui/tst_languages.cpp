@@ -47,7 +47,9 @@ QByteArray ReadFile(const QString& path)
 // A window over its own language directory.
 struct Window {
     explicit Window(const QString& directory)
-        : tool(std::make_unique<SimulatorBackend>()), languages(directory), form(tool, languages)
+        : tool(std::make_unique<SimulatorBackend>())
+        , languages(directory)
+        , form(tool, languages)
     {
     }
     Tool tool;
@@ -70,12 +72,12 @@ const QByteArray SecondLanguage = "[English]\n"
                                   "Str84=Profil\n"
                                   "Font=Test Face\n";
 
-}  // namespace
+} // namespace
 
 class TestLanguages : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void firstStartInEmptyDirectory()
     {
         QTemporaryDir dir;
@@ -123,7 +125,7 @@ private slots:
         QCOMPARE(f.TabUniformity->CBUniformityEnable->text(), QStringLiteral("Ein"));
         QCOMPARE(f.Panel->LinkBtn->text(), QStringLiteral("Verbinden"));
         QCOMPARE(f.Panel->TntGroupBox7->title(), QStringLiteral("Profil"));
-        QCOMPARE(f.Panel->TntButton1->text(), QString());  // present but empty
+        QCOMPARE(f.Panel->TntButton1->text(), QString()); // present but empty
         QCOMPARE(f.TabWarpAdjust->CBPatternSel->itemText(0), QStringLiteral("Aus"));
         QCOMPARE(f.TabWarpAdjust->CBPatternSel->itemText(1), QStringLiteral("Weiss"));
         // Its missing keys: English.
@@ -132,7 +134,8 @@ private slots:
         QCOMPARE(f.TabVideoWall->TntLabel43->text(), QStringLiteral("Input Mode :"));
 
         // Its font family on bound controls; size kept; unbound ones untouched.
-        const QWidget* boundControls[] = {f.TabWarpAdjust,        f.TabWarpAdjust->BtnReset,
+        const QWidget* boundControls[] = {f.TabWarpAdjust,
+                                          f.TabWarpAdjust->BtnReset,
                                           f.TabWarpAdjust->CBPatternSel,
                                           f.TabEdgeBlend1->GroupBox4,
                                           f.TabUniformity->CBUniformityEnable,

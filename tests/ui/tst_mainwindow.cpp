@@ -39,7 +39,7 @@ using namespace zevir;
 class TestMainWindow : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void init()
     {
         dir = std::make_unique<QTemporaryDir>();
@@ -90,7 +90,7 @@ private slots:
         QVERIFY(!form->TntTabSheet2->isEnabled());
 
         form->SelectPage(TMainForm::PageUniformity);
-        QCOMPARE(form->VisibleTabIndex(), 2);  // the blend pages are hidden
+        QCOMPARE(form->VisibleTabIndex(), 2); // the blend pages are hidden
         form->EdgeBlendFuncEnable(true);
         QCOMPARE(form->VisibleTabIndex(), 4);
         form->SelectPage(99);
@@ -103,8 +103,7 @@ private slots:
 
     void stateAfterStart()
     {
-        QCOMPARE(form->TntMemo1->toPlainText().split('\n'),
-                 QStringList({"TntMemo1", "Size:2312"}));
+        QCOMPARE(form->TntMemo1->toPlainText().split('\n'), QStringList({"TntMemo1", "Size:2312"}));
         QCOMPARE(tool->state().CurrentChannel, 0);
         // InitData ran for every channel.
         for (const ChannelState& ch : tool->state().channels) {
@@ -138,7 +137,7 @@ private slots:
             for (int col = 1; col <= 16; ++col)
                 QCOMPARE(reg->Cell(col, row), QStringLiteral("00"));
         QCOMPARE(form->RegCell(17, 1), std::string());
-        form->SetRegCell(-1, 3, "FF");  // ignored
+        form->SetRegCell(-1, 3, "FF"); // ignored
         form->SetRegCell(3, 2, "5A");
         QCOMPARE(form->RegCell(3, 2), std::string("5A"));
     }
@@ -173,8 +172,8 @@ private slots:
         QStringList patterns;
         for (int i = 0; i < form->TabWarpAdjust->CBPatternSel->count(); ++i)
             patterns << form->TabWarpAdjust->CBPatternSel->itemText(i);
-        QCOMPARE(patterns, QStringList({"Off", "White", "Red", "Green", "Blue", "Cyan",
-                                        "Magenta", "Yellow"}));
+        QCOMPARE(patterns, QStringList({"Off", "White", "Red", "Green", "Blue", "Cyan", "Magenta",
+                                        "Yellow"}));
         form->SetLinkCaption(true);
         QCOMPARE(form->Panel->LinkBtn->text(), QStringLiteral("DisConnect"));
         form->SetLinkCaption(false);
@@ -260,7 +259,7 @@ private slots:
         QVERIFY(form->ChannelButtonEnabled(2));
         form->SetChannelButton(2, false, false);
         QVERIFY(!form->Panel->BtnCh3->isChecked() && !form->ChannelButtonEnabled(2));
-        form->SetChannelButton(7, true, true);  // ignored
+        form->SetChannelButton(7, true, true); // ignored
     }
 
     void escapePressesGridRightOnTheWarpPage()
@@ -282,10 +281,12 @@ private slots:
         QCOMPARE(box->ReceivedCount(), std::size_t{0});
     }
 
-private:
+  private:
     struct CheckBoxState {
         explicit CheckBoxState(const QCheckBox* box)
-            : checked(box->isChecked()), enabled(box->isEnabled()), hidden(box->isHidden())
+            : checked(box->isChecked())
+            , enabled(box->isEnabled())
+            , hidden(box->isHidden())
         {
         }
         bool checked, enabled, hidden;

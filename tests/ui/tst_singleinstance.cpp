@@ -15,7 +15,7 @@ using zevir::SingleInstance;
 class TestSingleInstance : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void lockIsExclusiveWhileHeld()
     {
         QTemporaryDir dir;
@@ -40,8 +40,7 @@ private slots:
         SingleInstance instance(QStringLiteral("ROVAD2-test"), dir.path());
         QFile lock(instance.lockPath());
         QVERIFY(lock.open(QIODevice::WriteOnly));
-        lock.write(deadPid + "\nzevir2\n" +
-                   QSysInfo::machineHostName().toUtf8() + "\n");
+        lock.write(deadPid + "\nzevir2\n" + QSysInfo::machineHostName().toUtf8() + "\n");
         lock.close();
         QVERIFY(instance.TryAcquire());
     }

@@ -19,91 +19,91 @@ namespace zevir {
 namespace {
 
 constexpr std::array<const char*, LanguageTables::StringCount> kEnglish = {
-    "Warp Adjust",     // 1
+    "Warp Adjust", // 1
     "Mode",
     "Adjust Point Select",
     "Show Cursor",
-    "Change Step",     // 5
+    "Change Step", // 5
     "Pattern",
     "Off",
     "White",
     "Red",
-    "Green",           // 10
+    "Green", // 10
     "Blue",
     "Cyan",
     "Magenta",
     "Yellow",
-    "Reset",           // 15
+    "Reset", // 15
     "Undo",
     "Save to Box",
     "Edge Blend 1",
     "Marker Enable",
-    "Edge",            // 20
+    "Edge", // 20
     "Left",
     "Right",
     "Top",
     "Bottom",
-    "GAMMA",           // 25
+    "GAMMA", // 25
     "Transition",
     "Gain",
     "Offset",
     "Shift",
-    "Leftt",           // 30
+    "Leftt", // 30
     "Right",
     "Top",
     "Bottom",
     "Corner",
-    "Top Left",        // 35
+    "Top Left", // 35
     "Top Right",
     "Bottom Left",
     "Bottom Right",
     "Edge Blend 2",
-    "Offset",          // 40
+    "Offset", // 40
     "Transition",
     "Red",
     "Green",
     "Blue",
-    "Non-transition",  // 45
+    "Non-transition", // 45
     "Red",
     "Green",
     "Blue",
     "Color",
-    "Gain",            // 50
+    "Gain", // 50
     "Red",
     "Green",
     "Blue",
     "Offset",
-    "Red",             // 55
+    "Red", // 55
     "Green",
     "Blue",
     "Uniformity",
     "Gain",
-    "Offset",          // 60
+    "Offset", // 60
     "Update",
     "Reset",
     "Enable",
     "Auto Update",
-    "Video Wall",      // 65
+    "Video Wall", // 65
     "Zoom",
     "Horizontal Zoom",
     "Vertical Zoom",
     "Pan",
-    "Horizontal Pan",  // 70
+    "Horizontal Pan", // 70
     "Vertical Pan",
     "OverLap",
     "Reset",
     "Left Edge",
-    "Right Edge",      // 75
+    "Right Edge", // 75
     "Top Edge",
     "Bottom Edge",
     "Connect",
     "DisConnect",
-    "Save Setting",    // 80
+    "Save Setting", // 80
     "Load Setting",
     "Output Mode :",
     "Input Mode :",
     "ProFile",
-    "Load",            // 85
+    "Load", // 85
     "Save",
 };
 
@@ -171,7 +171,7 @@ int LeadingInt(const char* text)
     return static_cast<int>(negative ? -n : n);
 }
 
-}  // namespace
+} // namespace
 
 LanguageTables::LanguageTables(QString directory)
     : directory_(std::move(directory))
@@ -216,7 +216,8 @@ void LanguageTables::WriteEnglishSection()
     const QByteArray section = kEnglishSection.toUtf8();
     for (int n = 1; n <= StringCount; ++n) {
         const QByteArray key = QStringLiteral("Str%1").arg(n).toUtf8();
-        ini.SetValue(section.constData(), key.constData(), kEnglish[static_cast<std::size_t>(n - 1)]);
+        ini.SetValue(section.constData(), key.constData(),
+                     kEnglish[static_cast<std::size_t>(n - 1)]);
     }
     SaveIni(ini, languageFile());
 }
@@ -238,11 +239,11 @@ void LanguageTables::ReadLanguageNames()
         std::list<CSimpleIniA::Entry> sections;
         ini.GetAllSections(sections);
         sections.sort(CSimpleIniA::Entry::LoadOrder());
-        int used = 1;  // the final terminator
+        int used = 1; // the final terminator
         for (const auto& section : sections) {
             const QString name = QString::fromUtf8(section.pItem);
             if (name.isEmpty())
-                continue;  // keys before the first section header belong to no language
+                continue; // keys before the first section header belong to no language
             if (used + name.size() + 1 > SectionNamesCapacity)
                 break;
             used += static_cast<int>(name.size()) + 1;
@@ -315,4 +316,4 @@ QString LanguageTables::String(int n) const
     return uiStringTable_.at(n);
 }
 
-}  // namespace zevir
+} // namespace zevir

@@ -9,7 +9,7 @@
 namespace zevir {
 
 class LanguageTables {
-public:
+  public:
     static constexpr int StringCount = 86;
     static constexpr int MaxStringLength = 63;
     static constexpr int MaxFontLength = 127;
@@ -50,7 +50,7 @@ public:
     int UiLanguageIndex() const { return uiLanguageIndex_; }
     const QString& LanguageFont() const { return languageFont_; }
 
-private:
+  private:
     QString directory_;
     QStringList defaultUiStrings_;
     QStringList languageNames_;
@@ -59,4 +59,4 @@ private:
     QString languageFont_;
 };
 
-}  // namespace zevir
+} // namespace zevir

@@ -15,7 +15,7 @@ using namespace form;
 namespace {
 constexpr int RowPitch = 38;
 constexpr int BarWidth = 172;
-}  // namespace
+} // namespace
 
 EdgeBlend1Page::EdgeBlend1Page(QWidget* parent)
     : QWidget(parent)
@@ -34,10 +34,10 @@ EdgeBlend1Page::EdgeBlend1Page(QWidget* parent)
                  {"TntLabel13", QStringLiteral("Right"), 22, "SBEdgeRight", 49, 800, 50,
                   "STEdgeRightVal", zero},
                  TntLabel13, SBEdgeRight, STEdgeRightVal);
-    AddSliderRow(GroupBox4, {10, 20 + 2 * RowPitch}, BarWidth,
-                 {"TntLabel14", QStringLiteral("Top"), 23, "SBEdgeTop", 49, 800, 50,
-                  "STEdgeTopVal", zero},
-                 TntLabel14, SBEdgeTop, STEdgeTopVal);
+    AddSliderRow(
+        GroupBox4, {10, 20 + 2 * RowPitch}, BarWidth,
+        {"TntLabel14", QStringLiteral("Top"), 23, "SBEdgeTop", 49, 800, 50, "STEdgeTopVal", zero},
+        TntLabel14, SBEdgeTop, STEdgeTopVal);
     AddSliderRow(GroupBox4, {10, 20 + 3 * RowPitch}, BarWidth,
                  {"TntLabel15", QStringLiteral("Bottom"), 24, "SBEdgeBottom", 49, 800, 50,
                   "STEdgeBottomVal", zero},
@@ -59,8 +59,8 @@ EdgeBlend1Page::EdgeBlend1Page(QWidget* parent)
                  TntLabel11, SCBias, STBiasVal);
 
     GroupBox7 = Group(this, "GroupBox7", QStringLiteral("Offset"), {274, 2, 258, 320}, 40);
-    TntStaticText2 = Label(GroupBox7, "TntStaticText2", QStringLiteral("Non-transition"),
-                           {10, 22, 150, 18}, 45);
+    TntStaticText2 =
+        Label(GroupBox7, "TntStaticText2", QStringLiteral("Non-transition"), {10, 22, 150, 18}, 45);
     BtnOffetNtRst = Button(GroupBox7, "BtnOffetNtRst", QStringLiteral("Reset"), {186, 20, 64, 22});
     AddSliderRow(GroupBox7, {10, 46}, BarWidth,
                  {"TntLabel24", QStringLiteral("Red"), 46, "SBNonTransOffsetR", 0, 100, 50,
@@ -75,8 +75,8 @@ EdgeBlend1Page::EdgeBlend1Page(QWidget* parent)
                   "STNonTransOffsetBVal", zero},
                  TntLabel22, SBNonTransOffsetB, STNonTransOffsetBVal);
     Divider(GroupBox7, {8, 164, 242, 3});
-    TntStaticText1 = Label(GroupBox7, "TntStaticText1", QStringLiteral("Transition"),
-                           {10, 176, 150, 18}, 41);
+    TntStaticText1 =
+        Label(GroupBox7, "TntStaticText1", QStringLiteral("Transition"), {10, 176, 150, 18}, 41);
     BtnOffsetTRst = Button(GroupBox7, "BtnOffsetTRst", QStringLiteral("Reset"), {186, 174, 64, 22});
     AddSliderRow(GroupBox7, {10, 200}, BarWidth,
                  {"TntLabel19", QStringLiteral("Red"), 42, "SBTransOffsetR", 0, 100, 0,
@@ -91,10 +91,10 @@ EdgeBlend1Page::EdgeBlend1Page(QWidget* parent)
                   "STTransOffsetBVal", zero},
                  TntLabel21, SBTransOffsetB, STTransOffsetBVal);
 
-    CBMarker = CheckBox(this, "CBMarker", QStringLiteral("Marker Enable"), {10, 330, 150, 20},
-                        true, 19);
+    CBMarker =
+        CheckBox(this, "CBMarker", QStringLiteral("Marker Enable"), {10, 330, 150, 20}, true, 19);
     CBMarker->setEnabled(false);
     CBMarker->setVisible(false);
 }
 
-}  // namespace zevir
+} // namespace zevir

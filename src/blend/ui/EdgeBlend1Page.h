@@ -14,10 +14,10 @@ namespace zevir {
 
 class EdgeBlend1Page : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit EdgeBlend1Page(QWidget* parent = nullptr);
 
-    QGroupBox* GroupBox4;  // "Edge"
+    QGroupBox* GroupBox4; // "Edge"
     QPushButton* BtnEdgeReset;
     QLabel* TntLabel12;
     QLabel* TntLabel13;
@@ -32,7 +32,7 @@ public:
     QLabel* STEdgeTopVal;
     QLabel* STEdgeBottomVal;
 
-    QGroupBox* GroupBox2;  // "GAMMA"
+    QGroupBox* GroupBox2; // "GAMMA"
     QPushButton* BtnGmaReset;
     QLabel* TntLabel9;
     QLabel* TntLabel10;
@@ -44,8 +44,8 @@ public:
     QLabel* STGammaGainVal;
     QLabel* STBiasVal;
 
-    QGroupBox* GroupBox7;  // "Offset"
-    QLabel* TntStaticText2;  // "Non-transition"
+    QGroupBox* GroupBox7;   // "Offset"
+    QLabel* TntStaticText2; // "Non-transition"
     QPushButton* BtnOffetNtRst;
     QLabel* TntLabel24;
     QLabel* TntLabel23;
@@ -56,7 +56,7 @@ public:
     QLabel* STNonTransOffsetRVal;
     QLabel* STNonTransOffsetGVal;
     QLabel* STNonTransOffsetBVal;
-    QLabel* TntStaticText1;  // "Transition"
+    QLabel* TntStaticText1; // "Transition"
     QPushButton* BtnOffsetTRst;
     QLabel* TntLabel19;
     QLabel* TntLabel20;
@@ -72,4 +72,4 @@ public:
     QCheckBox* CBMarker;
 };
 
-}  // namespace zevir
+} // namespace zevir

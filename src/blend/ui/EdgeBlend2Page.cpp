@@ -14,7 +14,7 @@ using namespace form;
 namespace {
 constexpr int RowPitch = 38;
 constexpr int BarWidth = 172;
-}  // namespace
+} // namespace
 
 EdgeBlend2Page::EdgeBlend2Page(QWidget* parent)
     : QWidget(parent)
@@ -97,4 +97,4 @@ EdgeBlend2Page::EdgeBlend2Page(QWidget* parent)
                  TntLabel32, SCColorOffsetB, STColorOffsetBVal);
 }
 
-}  // namespace zevir
+} // namespace zevir

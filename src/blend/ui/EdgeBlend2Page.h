@@ -13,10 +13,10 @@ namespace zevir {
 
 class EdgeBlend2Page : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit EdgeBlend2Page(QWidget* parent = nullptr);
 
-    QGroupBox* GroupBox1;  // "Shift"
+    QGroupBox* GroupBox1; // "Shift"
     QPushButton* BtnShiftRst;
     QLabel* TntLabel1;
     QLabel* TntLabel2;
@@ -31,7 +31,7 @@ public:
     QLabel* STEdgeTopShiftVal;
     QLabel* STEdgeBottomShiftVal;
 
-    QGroupBox* GroupBox5;  // "Corner"
+    QGroupBox* GroupBox5; // "Corner"
     QPushButton* BtnCornerRst;
     QLabel* TntLabel25;
     QLabel* TntLabel26;
@@ -46,8 +46,8 @@ public:
     QLabel* STCornerBLVal;
     QLabel* STCornerBRVal;
 
-    QGroupBox* GroupBox8;  // "Color"
-    QLabel* TntStaticText3;  // "Gain"
+    QGroupBox* GroupBox8;   // "Color"
+    QLabel* TntStaticText3; // "Gain"
     QPushButton* BtnColorGainRst;
     QLabel* TntLabel29;
     QLabel* TntLabel30;
@@ -58,7 +58,7 @@ public:
     QLabel* STColorGainRVal;
     QLabel* STColorGainGVal;
     QLabel* STColorGainBVal;
-    QLabel* TntStaticText4;  // "Offset"
+    QLabel* TntStaticText4; // "Offset"
     QPushButton* BtnColorOffsetRst;
     QLabel* TntLabel34;
     QLabel* TntLabel33;
@@ -71,4 +71,4 @@ public:
     QLabel* STColorOffsetBVal;
 };
 
-}  // namespace zevir
+} // namespace zevir

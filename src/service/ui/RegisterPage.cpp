@@ -23,7 +23,7 @@ QString Hex2(int n)
     return QStringLiteral("%1").arg(n, 2, 16, QLatin1Char('0')).toUpper();
 }
 
-}  // namespace
+} // namespace
 
 RegisterPage::RegisterPage(QWidget* parent)
     : QWidget(parent)
@@ -61,7 +61,8 @@ RegisterPage::RegisterPage(QWidget* parent)
         }
     }
 
-    BtnReadBank = Button(this, "BtnReadBank", QStringLiteral("Read Current Bank"), {383, 5, 146, 32});
+    BtnReadBank =
+        Button(this, "BtnReadBank", QStringLiteral("Read Current Bank"), {383, 5, 146, 32});
 
     GroupBox12 = Group(this, "GroupBox12", QString(), {383, 37, 146, 125});
     LBBank = Label(GroupBox12, "LBBank", QStringLiteral("Bank"), {6, 10, 56, 18});
@@ -124,4 +125,4 @@ void RegisterPage::FillGrid()
             SetCell(col, row, QStringLiteral("00"));
 }
 
-}  // namespace zevir
+} // namespace zevir

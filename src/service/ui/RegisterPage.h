@@ -19,8 +19,8 @@ namespace zevir {
 
 class RegisterPage : public QWidget {
     Q_OBJECT
-public:
-    static constexpr int GridSize = 17;  // header row and column plus 16
+  public:
+    static constexpr int GridSize = 17; // header row and column plus 16
 
     explicit RegisterPage(QWidget* parent = nullptr);
 
@@ -54,4 +54,4 @@ public:
     QLineEdit* EdIntToHex;
 };
 
-}  // namespace zevir
+} // namespace zevir

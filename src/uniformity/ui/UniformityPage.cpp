@@ -29,7 +29,8 @@ UniformityPage::UniformityPage(QWidget* parent)
     TntLabel17 = Label(GroupBox15, "TntLabel17", QStringLiteral("Offset"), {12, 82, 200, 16}, 60);
     UniOffsetValue =
         TrackBar(GroupBox15, "UniOffsetValue", -512, 511, 0, 1, 10, 64, {12, 100, 380, 34});
-    STUnOffsetVal = StaticText(GroupBox15, "STUnOffsetVal", QStringLiteral("0"), {404, 106, 100, 22});
+    STUnOffsetVal =
+        StaticText(GroupBox15, "STUnOffsetVal", QStringLiteral("0"), {404, 106, 100, 22});
 
     BtnUniCurCurUp = ArrowButton(GroupBox15, "BtnUniCurCurUp", Qt::UpArrow, {90, 150, 64, 56});
     BtnUniCurLeft = ArrowButton(GroupBox15, "BtnUniCurLeft", Qt::LeftArrow, {22, 208, 64, 56});
@@ -38,13 +39,13 @@ UniformityPage::UniformityPage(QWidget* parent)
 
     BtnUniformityUpdate = Button(GroupBox15, "BtnUniformityUpdate", QStringLiteral("Update"),
                                  {300, 164, 130, 32}, 61);
-    BtnResetUniformity = Button(GroupBox15, "BtnResetUniformity", QStringLiteral("RESET"),
-                                {300, 206, 130, 32}, 62);
-    BtnResetUniformity->setFocusPolicy(Qt::ClickFocus);  // not reached by Tab
+    BtnResetUniformity =
+        Button(GroupBox15, "BtnResetUniformity", QStringLiteral("RESET"), {300, 206, 130, 32}, 62);
+    BtnResetUniformity->setFocusPolicy(Qt::ClickFocus); // not reached by Tab
     CBUniformityEnable = CheckBox(GroupBox15, "CBUniformityEnable", QStringLiteral("Enable"),
                                   {300, 254, 200, 22}, false, 63);
     CBUniformityAutoUpdate = CheckBox(GroupBox15, "CBUniformityAutoUpdate",
                                       QStringLiteral("Auto Update"), {300, 282, 200, 22}, true, 64);
 }
 
-}  // namespace zevir
+} // namespace zevir

@@ -16,14 +16,14 @@ class TBitBtnEZ;
 
 class UniformityPage : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit UniformityPage(QWidget* parent = nullptr);
 
     QGroupBox* GroupBox15;
-    QLabel* TntLabel16;  // "Gain"
+    QLabel* TntLabel16; // "Gain"
     QSlider* UniGainValue;
     QLabel* STUnGainVal;
-    QLabel* TntLabel17;  // "Offset"
+    QLabel* TntLabel17; // "Offset"
     QSlider* UniOffsetValue;
     QLabel* STUnOffsetVal;
     TBitBtnEZ* BtnUniCurLeft;
@@ -36,4 +36,4 @@ public:
     QCheckBox* CBUniformityAutoUpdate;
 };
 
-}  // namespace zevir
+} // namespace zevir

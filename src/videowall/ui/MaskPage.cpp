@@ -26,7 +26,7 @@ QPixmap HatchedShape(QSize size)
     return pixmap;
 }
 
-}  // namespace
+} // namespace
 
 MaskPage::MaskPage(QWidget* parent)
     : QWidget(parent)
@@ -56,4 +56,4 @@ MaskPage::MaskPage(QWidget* parent)
     BtnMSKReset = Button(this, "BtnMSKReset", QStringLiteral("Reset"), {420, 260, 80, 30}, 73);
 }
 
-}  // namespace zevir
+} // namespace zevir

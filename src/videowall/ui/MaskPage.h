@@ -15,7 +15,7 @@ namespace zevir {
 
 class MaskPage : public QWidget {
     Q_OBJECT
-public:
+  public:
     static constexpr int HandleCount = 8;
 
     explicit MaskPage(QWidget* parent = nullptr);
@@ -30,4 +30,4 @@ public:
     QPushButton* BtnMSKReset;
 };
 
-}  // namespace zevir
+} // namespace zevir

@@ -13,7 +13,7 @@ using namespace form;
 
 namespace {
 constexpr int RowPitch = 38;
-}  // namespace
+} // namespace
 
 VideoWallPage::VideoWallPage(QWidget* parent)
     : QWidget(parent)
@@ -34,20 +34,20 @@ VideoWallPage::VideoWallPage(QWidget* parent)
                  {"TntLabel38", QStringLiteral("Horizontal Zoom"), 67, "SBHZoom", 0, 14, 0,
                   "STHZoomVal", one},
                  TntLabel38, SBHZoom, STHZoomVal);
-    AddSliderRow(GroupBox6, {10, 20 + RowPitch}, 172,
-                 {"TntLabel39", QStringLiteral("Vertical Zoom"), 68, "SBVZoom", 0, 14, 0,
-                  "STVZoomVal", one},
-                 TntLabel39, SBVZoom, STVZoomVal);
+    AddSliderRow(
+        GroupBox6, {10, 20 + RowPitch}, 172,
+        {"TntLabel39", QStringLiteral("Vertical Zoom"), 68, "SBVZoom", 0, 14, 0, "STVZoomVal", one},
+        TntLabel39, SBVZoom, STVZoomVal);
 
     GroupBox9 = Group(this, "GroupBox9", QStringLiteral("Pan"), {274, 38, 258, 98}, 69);
-    AddSliderRow(GroupBox9, {10, 20}, 172,
-                 {"TntLabel40", QStringLiteral("Horizontal Pan"), 70, "SBHPan", 0, 14, 0,
-                  "STHPanVal", one},
-                 TntLabel40, SBHPan, STHPanVal);
-    AddSliderRow(GroupBox9, {10, 20 + RowPitch}, 172,
-                 {"TntLabel41", QStringLiteral("Vertical Pan"), 71, "SBVPan", 0, 14, 0,
-                  "STVPanVal", one},
-                 TntLabel41, SBVPan, STVPanVal);
+    AddSliderRow(
+        GroupBox9, {10, 20}, 172,
+        {"TntLabel40", QStringLiteral("Horizontal Pan"), 70, "SBHPan", 0, 14, 0, "STHPanVal", one},
+        TntLabel40, SBHPan, STHPanVal);
+    AddSliderRow(
+        GroupBox9, {10, 20 + RowPitch}, 172,
+        {"TntLabel41", QStringLiteral("Vertical Pan"), 71, "SBVPan", 0, 14, 0, "STVPanVal", one},
+        TntLabel41, SBVPan, STVPanVal);
 
     GroupBox3 = Group(this, "GroupBox3", QStringLiteral("OverLap"), {6, 142, 526, 180}, 72);
     BtnOverLapReset =
@@ -71,4 +71,4 @@ VideoWallPage::VideoWallPage(QWidget* parent)
                  TntLabel37, SBOverLapBottom, STOverLapBottomVal);
 }
 
-}  // namespace zevir
+} // namespace zevir

@@ -12,15 +12,15 @@ namespace zevir {
 
 class VideoWallPage : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit VideoWallPage(QWidget* parent = nullptr);
 
-    QLabel* TntLabel42;  // "Output Mode :"
+    QLabel* TntLabel42; // "Output Mode :"
     QLabel* STOutputRes;
-    QLabel* TntLabel43;  // "Input Mode :"
+    QLabel* TntLabel43; // "Input Mode :"
     QLabel* STInputRes;
 
-    QGroupBox* GroupBox6;  // "Zoom"
+    QGroupBox* GroupBox6; // "Zoom"
     QLabel* TntLabel38;
     QLabel* TntLabel39;
     QScrollBar* SBHZoom;
@@ -28,7 +28,7 @@ public:
     QLabel* STHZoomVal;
     QLabel* STVZoomVal;
 
-    QGroupBox* GroupBox9;  // "Pan"
+    QGroupBox* GroupBox9; // "Pan"
     QLabel* TntLabel40;
     QLabel* TntLabel41;
     QScrollBar* SBHPan;
@@ -36,7 +36,7 @@ public:
     QLabel* STHPanVal;
     QLabel* STVPanVal;
 
-    QGroupBox* GroupBox3;  // "OverLap"
+    QGroupBox* GroupBox3; // "OverLap"
     QPushButton* BtnOverLapReset;
     QLabel* TntLabel18;
     QLabel* TntLabel35;
@@ -52,4 +52,4 @@ public:
     QLabel* STOverLapBottomVal;
 };
 
-}  // namespace zevir
+} // namespace zevir
