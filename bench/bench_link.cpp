@@ -1,0 +1,166 @@
+// The tool's side of the link: report round trips, a whole mesh upload and a
+// Save to Box through the real reader thread against a zero-latency simulated
+// box, Load Setting of four channels, and the window's start-up.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "app/TMainForm.h"
+#include "app/lang/LanguageTables.h"
+#include "core/Tool.h"
+#include "sim/BoxSimulator.h"
+#include "sim/SimulatorBackend.h"
+#include "warp/WarpCalculator.h"
+#include "warp/WarpModel.h"
+
+namespace {
+
+using namespace zevir;
+
+class QuietView : public ToolView {
+public:
+    int commits = 0;
+    int saves = 0;
+    void AppendLog(const std::string& line) override
+    {
+        if (line == "Write Done!")
+            ++commits;
+    }
+    void ShowMessageDialog(const std::string&, const std::string&) override { ++saves; }
+    void ShowError(const std::string&) override {}
+    void SetInputResText(const std::string&) override {}
+    void SetOutputResText(const std::string&) override {}
+    void SetResInfo(const std::string&) override {}
+    void SetLinkCaption(bool) override {}
+    void SetLinkEnabled(bool) override {}
+    void SelectPage(int) override {}
+    int ActivePage() const override { return 0; }
+    int VisibleTabIndex() const override { return 0; }
+    void FocusPages() override {}
+    void EdgeBlendFuncEnable(bool) override {}
+    void SetChannelButton(int, bool, bool) override {}
+    bool ChannelButtonEnabled(int) const override { return false; }
+    void UpdataChannelData() override {}
+    void SetRegCell(int, int, const std::string&) override {}
+    std::string RegCell(int, int) const override { return "00"; }
+};
+
+struct ConnectedTool {
+    std::shared_ptr<BoxSimulator> box = std::make_shared<BoxSimulator>();
+    QuietView view;
+    std::unique_ptr<Tool> tool;
+
+    ConnectedTool()
+    {
+        tool = std::make_unique<Tool>(std::make_unique<SimulatorBackend>(box));
+        tool->SetView(&view);
+        tool->context().pause = [](int) {};
+        tool->link().LinkBtnClick();
+        PumpUntil([&] { return tool->state().ActiveChannelMask == 0x0F; });
+    }
+    ~ConnectedTool() { tool->link().LinkBtnClick(); }
+
+    template <typename Done>
+    void PumpUntil(Done done)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+};
+
+// One command and its acknowledgement: write, simulator, reader thread,
+// hand-over, ProcessReply.
+void BM_ReportRoundTrip(benchmark::State& bench)
+{
+    ConnectedTool t;
+    ToolState& s = t.tool->state();
+    for (auto _ : bench) {
+        t.tool->blendZones().SetEdgeBlend(1, 100);
+        t.PumpUntil([&] { return !s.waiting(); });
+    }
+}
+BENCHMARK(BM_ReportRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_MeshUpload(benchmark::State& bench)
+{
+    ConnectedTool t;
+    CalcWarpTable(t.tool->state());
+    for (auto _ : bench) {
+        const int before = t.view.commits;
+        t.tool->meshUpload().SendTable();
+        t.PumpUntil([&] { return t.view.commits > before; });
+    }
+    bench.counters["reports"] = 85;
+}
+BENCHMARK(BM_MeshUpload)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SaveToBox(benchmark::State& bench)
+{
+    ConnectedTool t;
+    for (auto _ : bench) {
+        const int before = t.view.saves;
+        t.tool->saveToBox().BtnSaveMapClick(0);
+        t.PumpUntil([&] { return t.view.saves > before && !t.tool->state().waiting(); });
+    }
+}
+BENCHMARK(BM_SaveToBox)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LoadSettingFourChannels(benchmark::State& bench)
+{
+    ConnectedTool t;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("bench.pxw");
+    ToolState& s = t.tool->state();
+    for (int ch = 0; ch < ChannelCount; ++ch) {
+        s.CurrentChannel = ch;
+        SetGridMode(s, 3 + ch % 3);
+        s.current().GridOffset[4][4] = {12, -9};
+        RenewGrid(s);
+    }
+    s.CurrentChannel = 0;
+    t.tool->settings().SaveSetting(path);
+    for (auto _ : bench) {
+        t.tool->settings().LoadSetting(path);
+        t.PumpUntil([&] { return !s.waiting(); });
+    }
+}
+BENCHMARK(BM_LoadSettingFourChannels)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+long ResidentKiB()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Creating the window, languages included, until it is shown.
+void BM_StartUpToShownWindow(benchmark::State& bench)
+{
+    QTemporaryDir dir;
+    long rss = 0;
+    for (auto _ : bench) {
+        QFile::remove(dir.filePath("Languages.ini"));
+        QFile::remove(dir.filePath("System.ini"));
+        Tool tool(std::make_unique<SimulatorBackend>());
+        LanguageTables languages(dir.path());
+        TMainForm form(tool, languages);
+        form.show();
+        QCoreApplication::processEvents();
+        rss = ResidentKiB();
+    }
+    bench.counters["resident_MiB"] = static_cast<double>(rss) / 1024.0;
+}
+BENCHMARK(BM_StartUpToShownWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
