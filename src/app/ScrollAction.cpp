@@ -57,7 +57,7 @@ void ScrollAction::ScheduleEnd(int delayMs)
 void ScrollAction::Finish()
 {
     pending_ = false;
-    if (onEnd_ && slider_ != nullptr)
+    if (onEnd_)
         onEnd_(slider_->value());
 }
 
@@ -78,9 +78,22 @@ bool ScrollAction::eventFilter(QObject* watched, QEvent* event)
                 ScheduleEnd(0);
         }
         break;
-    case QEvent::KeyPress:
+    case QEvent::KeyPress: {
         keyHeld_ = true;
+        // A horizontal scroll bar inverts its controls for the wheel, which
+        // also turns Left and Right round: step towards the arrow instead.
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Left || key == Qt::Key_Right) &&
+            slider_->orientation() == Qt::Horizontal && slider_->invertedControls()) {
+            const bool towardsMax = (key == Qt::Key_Right) != slider_->isRightToLeft();
+            slider_->triggerAction(towardsMax != slider_->invertedAppearance()
+                                       ? QAbstractSlider::SliderSingleStepAdd
+                                       : QAbstractSlider::SliderSingleStepSub);
+            event->accept();
+            return true;
+        }
         break;
+    }
     case QEvent::KeyRelease:
         if (!static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
             keyHeld_ = false;

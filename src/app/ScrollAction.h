@@ -7,7 +7,6 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <QTimer>
 
 #include <functional>
@@ -39,7 +38,8 @@ class ScrollAction : public QObject {
     void Finish();
     bool Held() const { return mouseHeld_ || keyHeld_; }
 
-    QPointer<QAbstractSlider> slider_;
+    // The slider owns this object, so the pointer never dangles.
+    QAbstractSlider* slider_;
     Callback onChange_;
     Callback onEnd_;
     QTimer settle_;
