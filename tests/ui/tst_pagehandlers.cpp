@@ -1,0 +1,336 @@
+// The edge-blend, uniformity and video-wall handlers on the real pages,
+// driven like an operator against the box simulator: labels follow every
+// change, the box gets one line per finished action and nothing for values
+// set from code.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTabWidget>
+#include <QTest>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/TBitBtnEZ.h"
+#include "blend/ui/EdgeBlend1Page.h"
+#include "blend/ui/EdgeBlend2Page.h"
+#include "blend/ui/EdgeBlendController.h"
+#include "core/ChannelDefaults.h"
+#include "core/Tool.h"
+#include "sim/BoxSimulator.h"
+#include "sim/SimulatorBackend.h"
+#include "uniformity/ui/UniformityController.h"
+#include "uniformity/ui/UniformityPage.h"
+#include "videowall/ui/VideoWallController.h"
+#include "videowall/ui/VideoWallPage.h"
+
+using namespace zevir;
+
+namespace {
+
+std::vector<std::string> SentLines(const BoxSimulator& box)
+{
+    std::vector<std::string> out;
+    for (const auto& r : box.Received())
+        if (r.code() == proto::cmd::TextCommand)
+            out.emplace_back(
+                reinterpret_cast<const char*>(r.bytes.data()) + proto::TextPrefixOffset, 10);
+    return out;
+}
+
+QPoint PartCentre(QScrollBar* bar, QStyle::SubControl part)
+{
+    QStyleOptionSlider opt;
+    opt.initFrom(bar);
+    opt.subControls = QStyle::SC_None;
+    opt.activeSubControls = QStyle::SC_None;
+    opt.orientation = bar->orientation();
+    opt.maximum = bar->maximum();
+    opt.minimum = bar->minimum();
+    opt.sliderPosition = bar->sliderPosition();
+    opt.sliderValue = bar->value();
+    opt.singleStep = bar->singleStep();
+    opt.pageStep = bar->pageStep();
+    opt.upsideDown = bar->invertedAppearance();
+    if (bar->orientation() == Qt::Horizontal)
+        opt.state |= QStyle::State_Horizontal;
+    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, part, bar).center();
+}
+
+void Key(QWidget* w, QEvent::Type type, int key, bool repeat = false)
+{
+    QKeyEvent e(type, key, Qt::NoModifier, QString(), repeat);
+    QApplication::sendEvent(w, &e);
+}
+
+// One held key: a press, `repeats` auto-repeated steps and the release.
+void HoldKey(QWidget* w, int key, int repeats)
+{
+    Key(w, QEvent::KeyPress, key);
+    for (int i = 0; i < repeats; ++i) {
+        Key(w, QEvent::KeyRelease, key, true);
+        Key(w, QEvent::KeyPress, key, true);
+    }
+    Key(w, QEvent::KeyRelease, key);
+}
+
+} // namespace
+
+class PageHandlersTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init();
+    void cleanup();
+
+    void cornerDragShowsEveryStepAndSendsOnce();
+    void edgeAtItsMinimumMeansOff();
+    void gammaLabelUsesTheUserSeparatorWhileTheLineKeepsThePoint();
+    void valuesSetFromCodeAreShownButNotSent();
+    void edgeResetLeavesTheSlidersOff();
+    void showingAnEdgePageSetsThePatternWithoutItsHandler();
+    void zoomResetsAndLimitsThePan();
+    void uniformityGainLabelAndCursorMoves();
+
+  private:
+    void Connect();
+
+    std::shared_ptr<BoxSimulator> box;
+    std::unique_ptr<Tool> tool;
+    std::unique_ptr<QTabWidget> tabs;
+    QComboBox* patternSel = nullptr;
+    EdgeBlend1Page* page1 = nullptr;
+    EdgeBlend2Page* page2 = nullptr;
+    VideoWallPage* wallPage = nullptr;
+    UniformityPage* uniPage = nullptr;
+    QLocale savedLocale;
+};
+
+void PageHandlersTest::init()
+{
+    savedLocale = QLocale();
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    box = std::make_shared<BoxSimulator>();
+    tool = std::make_unique<Tool>(std::make_unique<SimulatorBackend>(box));
+    for (int ch = 0; ch < ChannelCount; ++ch)
+        InitData(tool->state(), ch);
+
+    tabs = std::make_unique<QTabWidget>();
+    auto* warp = new QWidget;
+    patternSel = new QComboBox(warp);
+    patternSel->addItems({"Off", "White", "Red", "Green", "Blue", "Cyan", "Magenta", "Yellow"});
+    page1 = new EdgeBlend1Page;
+    page2 = new EdgeBlend2Page;
+    wallPage = new VideoWallPage;
+    uniPage = new UniformityPage;
+    tabs->addTab(warp, "Warp Adjust");
+    tabs->addTab(wallPage, "Video Wall");
+    tabs->addTab(page1, "Edge Blend 1");
+    tabs->addTab(page2, "Edge Blend 2");
+    tabs->addTab(uniPage, "Uniformity");
+    new EdgeBlendController(*tool, *page1, *page2, patternSel, tabs.get());
+    new VideoWallController(*tool, *wallPage, nullptr, patternSel, tabs.get());
+    new UniformityController(*tool, *uniPage, patternSel, tabs.get());
+    tabs->resize(560, 420);
+    tabs->show();
+    QVERIFY(QTest::qWaitForWindowExposed(tabs.get()));
+}
+
+void PageHandlersTest::cleanup()
+{
+    if (tool->state().connected())
+        tool->link().LinkBtnClick();
+    tabs.reset();
+    tool.reset();
+    box.reset();
+    QLocale::setDefault(savedLocale);
+}
+
+void PageHandlersTest::Connect()
+{
+    tool->link().LinkBtnClick();
+    QTRY_VERIFY(tool->state().ActiveChannelMask != 0 && box->QueuedReplies() == 0);
+    QTest::qWait(50);
+    box->ClearReceived();
+}
+
+void PageHandlersTest::cornerDragShowsEveryStepAndSendsOnce()
+{
+    tabs->setCurrentWidget(page2);
+    Connect();
+    QScrollBar* bar = page2->SBCornerBR;
+    const QPoint thumb = PartCentre(bar, QStyle::SC_ScrollBarSlider);
+    QTest::mousePress(bar, Qt::LeftButton, {}, thumb);
+    QStringList shown;
+    for (int x = thumb.x(); x > -40; x -= 10) {
+        const QPoint at(x, thumb.y());
+        QMouseEvent move(QEvent::MouseMove, at, bar->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(bar, &move);
+        shown << page2->STCornerBRVal->text();
+    }
+    QVERIFY(shown.size() > 3 && shown.front() != shown.back());
+    QCOMPARE(shown.back(), QStringLiteral("-300"));
+    QVERIFY(SentLines(*box).empty());
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(0, thumb.y()));
+    QTRY_COMPARE(SentLines(*box), std::vector<std::string>{"S00OBR-300"});
+    QTest::qWait(400);
+    QCOMPARE(SentLines(*box).size(), 1u);
+    QCOMPARE(tool->state().current().CornerBR, -300);
+}
+
+void PageHandlersTest::edgeAtItsMinimumMeansOff()
+{
+    tabs->setCurrentWidget(page1);
+    Connect();
+    page1->SBEdgeLeft->setValue(51);
+    HoldKey(page1->SBEdgeLeft, Qt::Key_Left, 3);
+    QCOMPARE(page1->SBEdgeLeft->value(), 49);
+    QCOMPARE(page1->STEdgeLeftVal->text(), QStringLiteral("0"));
+    QTRY_COMPARE(SentLines(*box), std::vector<std::string>{"S00LEB+000"});
+    HoldKey(page1->SBEdgeLeft, Qt::Key_Right, 0);
+    QCOMPARE(page1->STEdgeLeftVal->text(), QStringLiteral("50"));
+    QTRY_COMPARE(SentLines(*box).size(), 2u);
+    QCOMPARE(SentLines(*box).back(), std::string("S00LEB+050"));
+}
+
+void PageHandlersTest::gammaLabelUsesTheUserSeparatorWhileTheLineKeepsThePoint()
+{
+    tabs->setCurrentWidget(page1);
+    Connect();
+    QScrollBar* bar = page1->SCGammaTrans;
+    const QPoint add = PartCentre(bar, QStyle::SC_ScrollBarAddLine);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, add);
+    QCOMPARE(bar->value(), 23);
+    QCOMPARE(page1->STGammaTransVal->text(), QStringLiteral("2,3"));
+    QTRY_COMPARE(SentLines(*box), std::vector<std::string>{"S00EBG+2.3"});
+    bar->setValue(30);
+    QCOMPARE(page1->STGammaTransVal->text(), QStringLiteral("3"));
+}
+
+void PageHandlersTest::valuesSetFromCodeAreShownButNotSent()
+{
+    tabs->setCurrentWidget(page2);
+    Connect();
+    page2->SCColorGainG->setValue(7);
+    page2->SBEdgeTopShift->setValue(120);
+    page1->SCBias->setValue(25);
+    wallPage->SBOverLapTop->setValue(-900);
+    QCOMPARE(page2->STColorGainGVal->text(), QStringLiteral("7"));
+    QCOMPARE(page2->STEdgeTopShiftVal->text(), QStringLiteral("120"));
+    QCOMPARE(page1->STBiasVal->text(), QStringLiteral("2,5"));
+    QCOMPARE(wallPage->STOverLapTopVal->text(), QStringLiteral("-900"));
+    const ChannelState& ch = tool->state().current();
+    QCOMPARE(ch.ColorGainG, 7);
+    QCOMPARE(ch.EdgeTopShift, 120);
+    QCOMPARE(ch.Bias, 25);
+    QCOMPARE(ch.OverLapTop, -900);
+    QTest::qWait(400);
+    QCOMPARE(box->ReceivedCount(), 0u);
+}
+
+void PageHandlersTest::edgeResetLeavesTheSlidersOff()
+{
+    tabs->setCurrentWidget(page1);
+    Connect();
+    page1->SBEdgeRight->setValue(300);
+    page1->BtnEdgeReset->click();
+    QCOMPARE(SentLines(*box),
+             (std::vector<std::string>{"S00LEB+000", "S00REB+000", "S00TEB+000", "S00BEB+000"}));
+    for (QScrollBar* bar :
+         {page1->SBEdgeLeft, page1->SBEdgeRight, page1->SBEdgeTop, page1->SBEdgeBottom})
+        QCOMPARE(bar->value(), 49);
+    for (QLabel* label :
+         {page1->STEdgeLeftVal, page1->STEdgeRightVal, page1->STEdgeTopVal, page1->STEdgeBottomVal})
+        QCOMPARE(label->text(), QStringLiteral("0"));
+}
+
+void PageHandlersTest::showingAnEdgePageSetsThePatternWithoutItsHandler()
+{
+    Connect();
+    tool->state().current().PatternIndex = 2;
+    QSignalSpy picked(patternSel, &QComboBox::currentIndexChanged);
+    tabs->setCurrentWidget(page2);
+    QCOMPARE(patternSel->currentIndex(), 2);
+    QCOMPARE(picked.count(), 0);
+    const auto frames = box->Received();
+    QCOMPARE(frames.size(), 3u);
+    QCOMPARE(frames[2].code(), proto::cmd::EdgeBlendMarker);
+    QCOMPARE(frames[2].bytes[proto::Param1Offset], 1);
+    QVERIFY(box->Marker(0));
+
+    // The other pages switch the marker off.
+    box->ClearReceived();
+    tabs->setCurrentWidget(wallPage);
+    QCOMPARE(box->Received().back().bytes[proto::Param1Offset], 0);
+    tabs->setCurrentWidget(uniPage);
+    QCOMPARE(patternSel->currentIndex(), 0);
+    QCOMPARE(tool->state().current().PatternIndex, 0);
+    QVERIFY(!box->Marker(0));
+}
+
+void PageHandlersTest::zoomResetsAndLimitsThePan()
+{
+    tabs->setCurrentWidget(wallPage);
+    Connect();
+    wallPage->SBHPan->setValue(5);
+    QCOMPARE(wallPage->STHPanVal->text(), QStringLiteral("6"));
+    HoldKey(wallPage->SBHZoom, Qt::Key_Right, 2);
+    QCOMPARE(wallPage->STHZoomVal->text(), QStringLiteral("4"));
+    QCOMPARE(wallPage->STHPanVal->text(), QStringLiteral("1"));
+    QCOMPARE(wallPage->SBHPan->value(), 0);
+    QCOMPARE(wallPage->SBHPan->maximum(), 3);
+    QCOMPARE(tool->state().current().HPan, 0);
+    QTRY_COMPARE(SentLines(*box), std::vector<std::string>{"S00HZM+003"});
+
+    HoldKey(wallPage->SBHPan, Qt::Key_Right, 5);
+    QCOMPARE(wallPage->SBHPan->value(), 3);
+    QCOMPARE(wallPage->STHPanVal->text(), QStringLiteral("4"));
+    QTRY_COMPARE(SentLines(*box).size(), 2u);
+    QCOMPARE(SentLines(*box).back(), std::string("S00HPN+003"));
+}
+
+void PageHandlersTest::uniformityGainLabelAndCursorMoves()
+{
+    tabs->setCurrentWidget(uniPage);
+    Connect();
+    QCOMPARE(uniPage->STUnGainVal->text(), QStringLiteral("1.0"));
+    uniPage->UniGainValue->setValue(100);
+    uniPage->UniGainValue->setValue(8191);
+    QCOMPARE(uniPage->STUnGainVal->text(), QStringLiteral("1.000000"));
+
+    ChannelState& ch = tool->state().current();
+    ch.UniGain[1] = 4000;
+    ch.UniOffset[1] = -12;
+    uniPage->CBUniformityAutoUpdate->setChecked(false);
+    QCOMPARE(ch.UniAutoUpdate, 0);
+    uniPage->BtnUniCurRight->click();
+    QCOMPARE(uniPage->UniGainValue->value(), 4000);
+    QCOMPARE(uniPage->UniOffsetValue->value(), -12);
+    QCOMPARE(uniPage->STUnOffsetVal->text(), QStringLiteral("-12"));
+    QCOMPARE(ch.UniCursorX, 1);
+
+    box->ClearReceived();
+    uniPage->CBUniformityEnable->setChecked(true);
+    QCOMPARE(ch.UniEnable, 1);
+    QCOMPARE(box->Register(0, 1, 0x24), 1);
+    uniPage->BtnResetUniformity->click();
+    QCOMPARE(uniPage->UniGainValue->value(), 8191);
+    QCOMPARE(uniPage->UniOffsetValue->value(), 0);
+    QCOMPARE(box->Received().back().code(), proto::cmd::ResetUniformity);
+}
+
+QTEST_MAIN(PageHandlersTest)
+#include "tst_pagehandlers.moc"
