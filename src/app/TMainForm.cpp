@@ -18,11 +18,14 @@
 #include "app/lang/LanguageTables.h"
 #include "blend/ui/EdgeBlend1Page.h"
 #include "blend/ui/EdgeBlend2Page.h"
+#include "blend/ui/EdgeBlendController.h"
 #include "core/ChannelDefaults.h"
 #include "core/Tool.h"
 #include "service/ui/RegisterPage.h"
+#include "uniformity/ui/UniformityController.h"
 #include "uniformity/ui/UniformityPage.h"
 #include "videowall/ui/MaskPage.h"
+#include "videowall/ui/VideoWallController.h"
 #include "videowall/ui/VideoWallPage.h"
 #include "warp/ui/WarpAdjustPage.h"
 
@@ -73,6 +76,13 @@ TMainForm::TMainForm(Tool& tool, LanguageTables& languages, QWidget* parent)
     PCMain->addTab(TntTabSheet2, QStringLiteral("Dezod Reg"));
     Mask->setEnabled(false);
     TntTabSheet2->setEnabled(false);
+    // Before the first view refresh, so that it runs the handlers of the sliders it sets.
+    EdgeBlendHandlers = new EdgeBlendController(tool_, *TabEdgeBlend1, *TabEdgeBlend2,
+                                                TabWarpAdjust->CBPatternSel, this);
+    UniformityHandlers =
+        new UniformityController(tool_, *TabUniformity, TabWarpAdjust->CBPatternSel, this);
+    VideoWallHandlers =
+        new VideoWallController(tool_, *TabVideoWall, Mask, TabWarpAdjust->CBPatternSel, this);
 
     Panel = new RightPanel(this);
 

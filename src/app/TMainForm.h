@@ -15,12 +15,15 @@ namespace zevir {
 
 class EdgeBlend1Page;
 class EdgeBlend2Page;
+class EdgeBlendController;
 class LanguageTables;
 class MaskPage;
 class RegisterPage;
 class RightPanel;
 class Tool;
+class UniformityController;
 class UniformityPage;
+class VideoWallController;
 class VideoWallPage;
 class WarpAdjustPage;
 
@@ -81,6 +84,10 @@ class TMainForm : public QWidget, public ToolView {
     MaskPage* Mask;
     RegisterPage* TntTabSheet2;
     RightPanel* Panel;
+    // The handlers of the blend, uniformity and video-wall pages.
+    EdgeBlendController* EdgeBlendHandlers;
+    UniformityController* UniformityHandlers;
+    VideoWallController* VideoWallHandlers;
     QPlainTextEdit* TntMemo1;
 
     Tool& tool() { return tool_; }
