@@ -1,13 +1,30 @@
 #include "warp/LocalSpline.h"
 
+#include <cfloat>
+#include <cmath>
 #include <stdexcept>
 
 #include "warp/WarpArithmetic.h"
 
 namespace zevir {
 
-using warpmath::Divisor;
-using warpmath::Store;
+namespace {
+
+// NaN compares false, so it counts as not finite.
+inline bool Finite(float f)
+{
+    return std::fabs(f) <= FLT_MAX;
+}
+
+// The fit checks a whole step at once so its loops stay branch-free; the
+// first failing step names the fault.
+inline void Require(bool ok, const char* what)
+{
+    if (!ok) [[unlikely]]
+        warpmath::Fault(what);
+}
+
+} // namespace
 
 void LocalSpline::Fit(const float* t, const float* v, int n)
 {
@@ -19,24 +36,34 @@ void LocalSpline::Fit(const float* t, const float* v, int n)
     float h[MaxKnots + 1], m[MaxKnots + 1];
     float D[MaxKnots + 2], U[MaxKnots + 2], L[MaxKnots + 2], R[MaxKnots + 2];
     float c[MaxKnots];
+    double den[MaxKnots];
+    bool ok = true, nonZero = true;
 
     for (int k = 0; k < n - 1; ++k) {
-        h[k + 1] = Store(double(t[k + 1]) - t[k], "spline knot interval");
-        m[k + 1] = Store((double(v[k + 1]) - v[k]) /
-                             Divisor(h[k + 1], "two equal neighbouring spline knots"),
-                         "spline slope");
+        h[k + 1] = static_cast<float>(double(t[k + 1]) - t[k]);
+        ok &= Finite(h[k + 1]);
+        nonZero &= h[k + 1] != 0.0f;
     }
+    Require(ok, "non-finite spline knot interval");
+    Require(nonZero, "division by zero: two equal neighbouring spline knots");
+    for (int k = 0; k < n - 1; ++k) {
+        m[k + 1] = static_cast<float>((double(v[k + 1]) - v[k]) / h[k + 1]);
+        ok &= Finite(m[k + 1]);
+    }
+    Require(ok, "non-finite spline slope");
     h[0] = h[1];
     h[n] = h[n - 1];
     m[0] = m[1];
     m[n] = m[n - 1];
 
     for (int k = 0; k < n; ++k) {
-        D[k + 1] = Store(2.0 * (double(h[k]) + h[k + 1]), "spline diagonal");
+        D[k + 1] = static_cast<float>(2.0 * (double(h[k]) + h[k + 1]));
         U[k + 1] = h[k + 1];
         L[k + 1] = h[k];
-        R[k + 1] = Store(3.0 * (double(m[k + 1]) - m[k]), "spline right-hand side");
+        R[k + 1] = static_cast<float>(3.0 * (double(m[k + 1]) - m[k]));
+        ok &= Finite(D[k + 1]) & Finite(R[k + 1]);
     }
+    Require(ok, "non-finite spline equation coefficient");
     D[0] = D[1];
     D[n + 1] = D[n];
     U[0] = U[1];
@@ -47,24 +74,31 @@ void LocalSpline::Fit(const float* t, const float* v, int n)
     // Each c[k] solves equations k-1, k, k+1 on its own, with c[k-2] = c[k+2] = 0.
     for (int k = 0; k < n; ++k) {
         const int i = k + 1;
+        den[k] = double(D[i - 1]) * D[i] * D[i + 1] - double(D[i + 1]) * U[i - 1] * L[i] -
+                 double(D[i - 1]) * U[i] * L[i + 1];
+        nonZero &= den[k] != 0.0;
+    }
+    Require(nonZero, "division by zero: zero denominator in the local spline solve");
+    for (int k = 0; k < n; ++k) {
+        const int i = k + 1;
         const double num = double(D[i - 1]) * D[i + 1] * R[i] - double(D[i + 1]) * L[i] * R[i - 1] -
                            double(D[i - 1]) * U[i] * R[i + 1];
-        const double den = double(D[i - 1]) * D[i] * D[i + 1] - double(D[i + 1]) * U[i - 1] * L[i] -
-                           double(D[i - 1]) * U[i] * L[i + 1];
-        c[k] = Store(num / Divisor(den, "zero denominator in the local spline solve"),
-                     "spline second-order coefficient");
+        c[k] = static_cast<float>(num / den[k]);
+        ok &= Finite(c[k]);
     }
+    Require(ok, "non-finite spline second-order coefficient");
 
+    // h[s] is finite and not zero here, so 3 h[s] is a safe divisor.
     for (int s = 0; s < n - 1; ++s) {
         const float hs = h[s + 1];
         SplineSegment& out = seg_[s];
         out.a = v[s];
         out.c = c[s];
-        out.d = Store((double(c[s + 1]) - c[s]) / Divisor(3.0 * hs, "zero spline knot interval"),
-                      "spline third-order coefficient");
-        out.b =
-            Store(double(m[s + 1]) - (double(out.d) * hs + c[s]) * hs, "spline slope coefficient");
+        out.d = static_cast<float>((double(c[s + 1]) - c[s]) / (3.0 * hs));
+        out.b = static_cast<float>(double(m[s + 1]) - (double(out.d) * hs + c[s]) * hs);
+        ok &= Finite(out.d) & Finite(out.b);
     }
+    Require(ok, "non-finite spline coefficient");
     segments_ = n - 1;
 }
 

@@ -219,7 +219,7 @@ void WarpCalculator::SampleRows(const ChannelState& ch, int lastCol, int lastRow
                 const int s = row.Find(p);
                 X = Store(p + double(xCurve_.Evaluate(s, p - B[s])), "mesh x value");
             }
-            *wordX = EncodeMeshValue(std::clamp(X, MeshLowLimit, MeshXHighLimit));
+            *wordX = EncodeMeshValue(X, MeshXHighLimit);
 
             const float* A = crossA_[i];
             float Y;
@@ -231,7 +231,7 @@ void WarpCalculator::SampleRows(const ChannelState& ch, int lastCol, int lastRow
                 const int s = columnCursor_[i].Find(q);
                 Y = Store(q + double(yCurve_[i].Evaluate(s, q - A[s])), "mesh y value");
             }
-            *wordY = EncodeMeshValue(std::clamp(Y, MeshLowLimit, MeshYHighLimit));
+            *wordY = EncodeMeshValue(Y, MeshYHighLimit);
         }
     }
 }

@@ -17,13 +17,12 @@ inline constexpr float MeshLowLimit = -1024.0f;
 inline constexpr float MeshXHighLimit = 3068.0f;
 inline constexpr float MeshYHighLimit = 3071.0f;
 
-// The stored word of a mesh value in sixteenths of a pixel: the low 16 bits
-// of trunc(value * 16 + 0.5). Values outside -1024..3071 (and NaN) are first
-// brought to the nearer limit, so the conversion below is always defined.
-inline std::uint16_t EncodeMeshValue(float value)
+// The stored word of a mesh value in sixteenths of a pixel: the value is
+// clamped to -1024..high (NaN to -1024), then the low 16 bits of
+// trunc(value * 16 + 0.5) are taken.
+inline std::uint16_t EncodeMeshValue(float value, float high = MeshYHighLimit)
 {
-    const float v =
-        value >= MeshLowLimit ? (value <= MeshYHighLimit ? value : MeshYHighLimit) : MeshLowLimit;
+    const float v = value >= MeshLowLimit ? (value <= high ? value : high) : MeshLowLimit;
     // The integer conversion truncates toward zero, like trunc.
     return static_cast<std::uint16_t>(static_cast<std::int32_t>(double(v) * 16.0 + 0.5));
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -106,6 +107,11 @@ TEST(CalcWarpTable, MeshWordsEncodeSixteenthsInTheLow16Bits)
     };
     for (const auto& c : cases)
         EXPECT_EQ(EncodeMeshValue(c.value), c.word) << c.value;
+    // Beyond the limits: X stops at 3068, Y at 3071, both at -1024 below.
+    EXPECT_EQ(EncodeMeshValue(3069.5f, MeshXHighLimit), 0xBFC0);
+    EXPECT_EQ(EncodeMeshValue(1e30f, MeshYHighLimit), 0xBFF0);
+    EXPECT_EQ(EncodeMeshValue(-5000.0f), 0xC001);
+    EXPECT_EQ(EncodeMeshValue(std::nanf("")), 0xC001);
 }
 
 TEST(CalcWarpTable, ValuesBeyondTheUpperBoundsAreClamped)
