@@ -101,7 +101,7 @@ void DeviceLink::Connect()
     device_->flush();
 
     reader_ = std::make_unique<TDevInThread>(
-        *device_, *this, [this](InputReport& report) { dispatcher_.ProcessReply(report); });
+        *device_, [this](InputReport& report) { dispatcher_.ProcessReply(report); });
     reader_->start();
 
     GetVersion();
@@ -126,10 +126,15 @@ void DeviceLink::Disconnect()
 
 void DeviceLink::ReleaseDevice()
 {
-    if (reader_ != nullptr) {
-        reader_->StopAndWait();
-        reader_.reset();
+    if (reader_ != nullptr && !reader_->StopAndWait()) {
+        // Released from inside a reply's handler (a device change during the
+        // message box of a reply): the reader waits for that handler, which
+        // is still on the stack with its report, and ends once it returns.
+        // It is freed then; it reads nothing more, so the device can go now.
+        TDevInThread* reader = reader_.release();
+        connect(reader, &QThread::finished, reader, &QObject::deleteLater);
     }
+    reader_.reset();
     ctx_.port.detach();
     device_.reset();
 }

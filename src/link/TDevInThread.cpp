@@ -1,14 +1,25 @@
 #include "link/TDevInThread.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
-#include <QMetaObject>
 
 #include <algorithm>
 
 namespace zevir {
 
-TDevInThread::TDevInThread(HidDevice& device, QObject& receiver, Dispatch dispatch)
-    : device_(device), receiver_(receiver), dispatch_(std::move(dispatch))
+namespace {
+
+QEvent::Type ReportReadyEvent()
+{
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+}  // namespace
+
+TDevInThread::TDevInThread(HidDevice& device, Dispatch dispatch)
+    : device_(device), dispatch_(std::move(dispatch))
 {
 }
 
@@ -26,25 +37,70 @@ void TDevInThread::run()
             break;  // the device has gone: the thread ends by itself
         if (n == 0 || stop_.load())
             continue;
-        // Blocks until the UI thread has run the dispatcher, so the buffer is
-        // never filled while it is being read.
-        QMetaObject::invokeMethod(
-            &receiver_, [this] { dispatch_(report_); }, Qt::BlockingQueuedConnection);
+        // Made before the hand-over is marked, so that it is ordered before
+        // the UI thread takes it (ThreadSanitizer cannot see Qt's own queue lock).
+        auto* ready = new QEvent(ReportReadyEvent());
+        {
+            std::lock_guard lock(handOverMutex_);
+            withDispatcher_ = true;
+        }
+        QCoreApplication::postEvent(this, ready);
+        // The buffer is not touched again until the dispatcher has returned.
+        std::unique_lock lock(handOverMutex_);
+        handedBack_.wait(lock, [this] { return !withDispatcher_; });
     }
+    // Paired with the lock after wait(): orders this thread's last use of the
+    // device and the buffer before they are freed, where checkers can see it.
+    std::lock_guard lock(handOverMutex_);
 }
 
-void TDevInThread::StopAndWait()
+void TDevInThread::customEvent(QEvent* event)
+{
+    bool handedOver = false;
+    {
+        // Taking the lock first is what makes the reader's event and bytes ours.
+        std::lock_guard lock(handOverMutex_);
+        handedOver = withDispatcher_;
+    }
+    if (event->type() != ReportReadyEvent()) {
+        QThread::customEvent(event);
+        return;
+    }
+    if (!handedOver)
+        return;
+    // Handed back however the dispatcher leaves, so the reader never stays blocked.
+    struct HandBack {
+        TDevInThread& t;
+        ~HandBack()
+        {
+            t.dispatching_ = false;
+            {
+                std::lock_guard lock(t.handOverMutex_);
+                t.withDispatcher_ = false;
+            }
+            t.handedBack_.notify_one();
+        }
+    } handBack{*this};
+    dispatching_ = true;
+    dispatch_(report_);
+}
+
+bool TDevInThread::StopAndWait()
 {
     stop_.store(true);
     if (!isRunning() && !isFinished())
-        return;
-    // Never block in wait() while the reader may sit in a blocking hand-over:
-    // run a local loop that serves it until the thread has finished.
+        return true;
+    if (dispatching_)
+        return false;
+    // Never block in wait() while the reader may sit in a hand-over: run a
+    // local loop that serves it until the thread has finished.
     QEventLoop loop;
     connect(this, &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
     if (!isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     wait();
+    std::lock_guard lock(handOverMutex_);
+    return true;
 }
 
 }  // namespace zevir

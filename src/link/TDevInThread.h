@@ -1,15 +1,19 @@
 // The reader thread: keeps exactly one read outstanding and hands every
-// completed report to the UI thread, waiting there until ProcessReply has
-// returned before it reads again.
+// completed report to the UI thread, waiting until ProcessReply has returned
+// there before it reads again.
 #pragma once
 
 #include <QThread>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
 #include "link/HidDevice.h"
 #include "link/Report.h"
+
+class QEvent;
 
 namespace zevir {
 
@@ -18,25 +22,37 @@ class TDevInThread : public QThread {
 public:
     using Dispatch = std::function<void(InputReport&)>;
 
-    // `receiver` lives in the UI thread; `dispatch` runs there for each report.
-    TDevInThread(HidDevice& device, QObject& receiver, Dispatch dispatch);
+    // Created on the UI thread; `dispatch` runs there, once per report.
+    TDevInThread(HidDevice& device, Dispatch dispatch);
     ~TDevInThread() override;
 
-    // Called on the UI thread: asks the thread to end and serves hand-overs
-    // already on their way until it has ended. Bounded by the 100 ms poll.
-    void StopAndWait();
+    // Called on the UI thread: asks the thread to end and serves a hand-over
+    // already on its way until it has ended (bounded by the 100 ms poll).
+    // Returns false without waiting when called from inside `dispatch` (a
+    // nested event loop of a reply's handler): the reader waits for that
+    // handler and ends as soon as it has returned.
+    bool StopAndWait();
+    // True while `dispatch` runs for a report of this thread.
+    bool dispatching() const { return dispatching_; }
 
     static constexpr int PollMs = 100;
 
 protected:
     void run() override;
+    void customEvent(QEvent* event) override;
 
 private:
     HidDevice& device_;
-    QObject& receiver_;
     Dispatch dispatch_;
     InputReport report_;
     std::atomic<bool> stop_{false};
+    bool dispatching_ = false;  // UI thread only
+
+    // The hand-over of report_: the reader fills it, posts an event and waits
+    // until the UI thread, having run the dispatcher, hands it back.
+    std::mutex handOverMutex_;
+    std::condition_variable handedBack_;
+    bool withDispatcher_ = false;
 };
 
 }  // namespace zevir
