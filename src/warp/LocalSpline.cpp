@@ -61,7 +61,8 @@ void LocalSpline::Fit(const float* t, const float* v, int n)
         U[k + 1] = h[k + 1];
         L[k + 1] = h[k];
         R[k + 1] = static_cast<float>(3.0 * (double(m[k + 1]) - m[k]));
-        ok &= Finite(D[k + 1]) & Finite(R[k + 1]);
+        ok &= Finite(D[k + 1]);
+        ok &= Finite(R[k + 1]);
     }
     Require(ok, "non-finite spline equation coefficient");
     D[0] = D[1];
@@ -96,7 +97,8 @@ void LocalSpline::Fit(const float* t, const float* v, int n)
         out.c = c[s];
         out.d = static_cast<float>((double(c[s + 1]) - c[s]) / (3.0 * hs));
         out.b = static_cast<float>(double(m[s + 1]) - (double(out.d) * hs + c[s]) * hs);
-        ok &= Finite(out.d) & Finite(out.b);
+        ok &= Finite(out.d);
+        ok &= Finite(out.b);
     }
     Require(ok, "non-finite spline coefficient");
     segments_ = n - 1;
