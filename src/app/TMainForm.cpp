@@ -1,5 +1,6 @@
 #include "app/TMainForm.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -12,8 +13,11 @@
 #include <QSignalBlocker>
 #include <QTabWidget>
 
+#include "app/ChannelView.h"
 #include "app/LanguageApplier.h"
 #include "app/RightPanel.h"
+#include "app/RightPanelController.h"
+#include "app/ShortcutFilter.h"
 #include "app/TBitBtnEZ.h"
 #include "app/lang/LanguageTables.h"
 #include "blend/ui/EdgeBlend1Page.h"
@@ -22,11 +26,13 @@
 #include "core/ChannelDefaults.h"
 #include "core/Tool.h"
 #include "service/ui/RegisterPage.h"
+#include "service/ui/RegisterPageController.h"
 #include "uniformity/ui/UniformityController.h"
 #include "uniformity/ui/UniformityPage.h"
 #include "videowall/ui/MaskPage.h"
 #include "videowall/ui/VideoWallController.h"
 #include "videowall/ui/VideoWallPage.h"
+#include "warp/ui/WarpAdjustController.h"
 #include "warp/ui/WarpAdjustPage.h"
 
 namespace zevir {
@@ -83,8 +89,15 @@ TMainForm::TMainForm(Tool& tool, LanguageTables& languages, QWidget* parent)
         new UniformityController(tool_, *TabUniformity, TabWarpAdjust->CBPatternSel, this);
     VideoWallHandlers =
         new VideoWallController(tool_, *TabVideoWall, Mask, TabWarpAdjust->CBPatternSel, this);
+    WarpHandlers = new WarpAdjustController(tool_, *TabWarpAdjust, this);
+    RegisterHandlers = new RegisterPageController(tool_.inspector(), *TntTabSheet2, this);
+    view_ = std::make_unique<ChannelView>(*this, *WarpHandlers);
 
     Panel = new RightPanel(this);
+    PanelHandlers = new RightPanelController(tool_, *Panel, this, this);
+    // Every key reaches the shortcuts before the focused control.
+    Shortcuts = new ShortcutFilter(*this, *WarpHandlers, *UniformityHandlers, this);
+    qApp->installEventFilter(Shortcuts);
 
     // The log lies below the client area: kept for diagnosis, never seen.
     TntMemo1 = new QPlainTextEdit(this);
@@ -258,12 +271,19 @@ bool TMainForm::ChannelButtonEnabled(int channel) const
 
 void TMainForm::UpdataChannelData()
 {
-    const ChannelState& ch = tool_.state().current();
-    const QString output = QStringLiteral("%1x%2").arg(ch.OutputWidth).arg(ch.OutputHeight);
-    TabWarpAdjust->ResInfo->setText(output);
-    TabVideoWall->STOutputRes->setText(output);
-    TabVideoWall->STInputRes->setText(
-        QStringLiteral("%1x%2").arg(ch.InputWidth).arg(ch.InputHeight));
+    view_->UpdataChannelData();
+}
+
+void TMainForm::RunActivePageShowHandler()
+{
+    switch (PCMain->currentIndex()) {
+    case PageWarpAdjust: WarpHandlers->TabWarpAdjustShow(); break;
+    case PageVideoWall: VideoWallHandlers->TabVideoWallShow(); break;
+    case PageEdgeBlend1: EdgeBlendHandlers->TabEdgeBlend1Show(); break;
+    case PageEdgeBlend2: EdgeBlendHandlers->TabEdgeBlend2Show(); break;
+    case PageUniformity: UniformityHandlers->TabUniformityShow(); break;
+    default: break;
+    }
 }
 
 void TMainForm::SetRegCell(int col, int row, const std::string& text)

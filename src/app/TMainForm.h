@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 #include "core/ToolView.h"
 
 class QPlainTextEdit;
@@ -15,16 +17,21 @@ namespace zevir {
 
 class EdgeBlend1Page;
 class EdgeBlend2Page;
+class ChannelView;
 class EdgeBlendController;
 class LanguageTables;
 class MaskPage;
 class RegisterPage;
+class RegisterPageController;
 class RightPanel;
+class RightPanelController;
+class ShortcutFilter;
 class Tool;
 class UniformityController;
 class UniformityPage;
 class VideoWallController;
 class VideoWallPage;
+class WarpAdjustController;
 class WarpAdjustPage;
 
 class TMainForm : public QWidget, public ToolView {
@@ -72,6 +79,7 @@ class TMainForm : public QWidget, public ToolView {
     void SetChannelButton(int channel, bool enabled, bool down) override;
     bool ChannelButtonEnabled(int channel) const override;
     void UpdataChannelData() override;
+    void RunActivePageShowHandler() override;
     void SetRegCell(int col, int row, const std::string& text) override;
     std::string RegCell(int col, int row) const override;
 
@@ -88,6 +96,10 @@ class TMainForm : public QWidget, public ToolView {
     EdgeBlendController* EdgeBlendHandlers;
     UniformityController* UniformityHandlers;
     VideoWallController* VideoWallHandlers;
+    WarpAdjustController* WarpHandlers;
+    RightPanelController* PanelHandlers;
+    RegisterPageController* RegisterHandlers;
+    ShortcutFilter* Shortcuts;
     QPlainTextEdit* TntMemo1;
 
     Tool& tool() { return tool_; }
@@ -98,6 +110,8 @@ class TMainForm : public QWidget, public ToolView {
 
   private:
     void TntFormCreate();
+
+    std::unique_ptr<ChannelView> view_;
 
     Tool& tool_;
     LanguageTables& languages_;

@@ -191,16 +191,19 @@ class TestMainWindow : public QObject {
             const char* name;
             int min, max, position, page;
         };
+        // Positions after start-up: the view shows channel 0's defaults, so
+        // an edge width of 0 stands at the slider's minimum 49 and the
+        // non-transition offsets at 0.
         const Row rows[] = {
             {"TBAdjustStep", 1, 64, 8, 4},
-            {"SBEdgeLeft", 49, 800, 50, 1},
-            {"SBEdgeBottom", 49, 800, 50, 1},
+            {"SBEdgeLeft", 49, 800, 49, 1},
+            {"SBEdgeBottom", 49, 800, 49, 1},
             {"SBEdgeTopShift", 0, 500, 0, 1},
             {"SBCornerBR", -300, 300, 0, 1},
             {"SCGammaTrans", 9, 30, 22, 1},
             {"SCGammaGain", 0, 100, 50, 1},
             {"SCBias", 9, 25, 22, 1},
-            {"SBNonTransOffsetG", 0, 100, 50, 1},
+            {"SBNonTransOffsetG", 0, 100, 0, 1},
             {"SBTransOffsetB", 0, 100, 0, 1},
             {"SCColorGainR", 0, 100, 50, 1},
             {"SCColorOffsetB", 0, 100, 50, 1},

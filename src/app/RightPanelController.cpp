@@ -1,0 +1,78 @@
+#include "app/RightPanelController.h"
+
+#include <QButtonGroup>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "app/RightPanel.h"
+#include "core/Tool.h"
+
+namespace zevir {
+
+namespace {
+
+QString AskForFile(QWidget* parent, bool forSaving)
+{
+    QFileDialog dialog(parent);
+    dialog.setNameFilter(QString::fromLatin1(RightPanelController::FileFilter));
+    dialog.setDefaultSuffix(QStringLiteral("pxw"));
+    if (forSaving) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+}  // namespace
+
+RightPanelController::RightPanelController(Tool& tool, RightPanel& panel, QWidget* dialogParent,
+                                           QObject* parent)
+    : QObject(parent)
+    , tool_(tool)
+    , panel_(panel)
+    , chooseFile_([dialogParent](bool forSaving) { return AskForFile(dialogParent, forSaving); })
+{
+    connect(panel.ChannelGroup, &QButtonGroup::idClicked, this, &RightPanelController::BtnChClick);
+    connect(panel.TntButton1, &QPushButton::clicked, this, &RightPanelController::TntButton1Click);
+    connect(panel.TntButton2, &QPushButton::clicked, this, &RightPanelController::TntButton2Click);
+    QRadioButton* radios[] = {panel.RBProfileIdx1, panel.RBProfileIdx2, panel.RBProfileIdx3,
+                              panel.RBProfileIdx4, panel.RBProfileIdx5};
+    for (int tag = 0; tag < RightPanel::Profiles; ++tag)
+        connect(radios[tag], &QRadioButton::clicked, this, [this, tag] { RBProfileIdxClick(tag); });
+    connect(panel.BtnSaveProfile, &QPushButton::clicked, this,
+            [this] { tool_.profiles().BtnSaveProfileClick(); });
+    connect(panel.BtnLoadProfile, &QPushButton::clicked, this,
+            [this] { tool_.profiles().BtnLoadProfileClick(); });
+}
+
+void RightPanelController::BtnChClick(int channel)
+{
+    tool_.channelSwitch().BtnChClick(channel);
+}
+
+void RightPanelController::TntButton1Click()
+{
+    const QString path = chooseFile_(true);
+    if (!path.isEmpty())
+        tool_.settings().SaveSetting(path);
+}
+
+void RightPanelController::TntButton2Click()
+{
+    const QString path = chooseFile_(false);
+    if (!path.isEmpty())
+        tool_.settings().LoadSetting(path);
+}
+
+void RightPanelController::RBProfileIdxClick(int tag)
+{
+    tool_.profiles().RBProfileIdxClick(tag);
+}
+
+}  // namespace zevir

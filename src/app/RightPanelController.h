@@ -1,0 +1,38 @@
+// The handlers of the right-hand panel: channel buttons, Save and Load
+// Setting, and the profile frame.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+namespace zevir {
+
+class RightPanel;
+class Tool;
+
+class RightPanelController : public QObject {
+    Q_OBJECT
+public:
+    // Asks the operator for a setting file; an empty result means cancelled.
+    using FileChooser = std::function<QString(bool forSaving)>;
+
+    RightPanelController(Tool& tool, RightPanel& panel, QWidget* dialogParent,
+                         QObject* parent = nullptr);
+
+    void BtnChClick(int channel);
+    void TntButton1Click();
+    void TntButton2Click();
+    void RBProfileIdxClick(int tag);
+
+    void setFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
+    static constexpr const char* FileFilter = "Zuroza Warp File (*.pxw)";
+
+private:
+    Tool& tool_;
+    RightPanel& panel_;
+    FileChooser chooseFile_;
+};
+
+}  // namespace zevir
