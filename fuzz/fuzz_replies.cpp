@@ -1,0 +1,128 @@
+// The reply dispatcher of a tool connected to the simulated box, fed with
+// arbitrary input reports on the UI thread. It must neither crash nor wait
+// for ever, whatever the box sends and in whatever order.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+#include "core/Tool.h"
+#include "sim/BoxSimulator.h"
+#include "sim/SimulatorBackend.h"
+#include "warp/WarpCalculator.h"
+#include "warp/WarpMathError.h"
+
+using namespace zevir;
+
+namespace {
+
+struct Harness {
+    std::shared_ptr<BoxSimulator> box = std::make_shared<BoxSimulator>();
+    std::unique_ptr<Tool> tool;
+    std::unique_ptr<ToolState> baseline;
+};
+
+// Lives for the whole process; the reader thread of the link runs until exit.
+Harness* harness = nullptr;
+
+bool PumpUntil(bool (*done)(), int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    static int qtArgc = 1;
+    static char* qtArgv[] = {(*argv)[0], nullptr};
+    (void)argc;
+    new QCoreApplication(qtArgc, qtArgv);
+
+    harness = new Harness;
+    harness->box->SetRecordingLimit(16);
+    harness->tool = std::make_unique<Tool>(std::make_unique<SimulatorBackend>(harness->box));
+    // No real pauses: every input runs at full speed.
+    harness->tool->context().pause = [](int) {};
+    harness->tool->link().LinkBtnClick();
+    const bool settled = PumpUntil(
+        [] {
+            return harness->tool->state().ActiveChannelMask != 0 &&
+                   harness->box->QueuedReplies() == 0;
+        },
+        5000);
+    if (!settled || !harness->tool->state().connected())
+        std::abort();
+    // From here on only the fuzzer's reports reach the dispatcher.
+    harness->box->SetSilent(true);
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    harness->baseline = std::make_unique<ToolState>(harness->tool->state());
+    return 0;
+}
+
+// Input: one byte that starts chains for the replies to continue (bit 0 a
+// mesh upload, bit 1 Save to Box into slot (bits 4..7) mod 10, bit 2 a
+// pending register read), then reports of [length lo][length hi][bytes], the
+// length taken modulo 514. Like the reader's buffer, one report frame serves
+// all of them: a short report overwrites only its own bytes.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 1)
+        return 0;
+    Tool& tool = *harness->tool;
+    // Every input starts from the state right after connecting.
+    tool.state() = *harness->baseline;
+    tool.meshUpload().Abort();
+    tool.saveToBox().Abort();
+
+    const std::uint8_t start = data[0];
+    if (start & 0x01)
+        tool.meshUpload().SendTable();
+    if (start & 0x02) {
+        // Refused while the mesh upload waits, as the operator's press is.
+        tool.saveToBox().BtnSaveMapClick((start >> 4) % 10);
+    }
+    tool.state().RegReplyPending = (start & 0x04) != 0;
+
+    InputReport report;
+    std::size_t at = 1;
+    while (at + 2 <= size) {
+        const std::size_t wanted =
+            (data[at] | std::size_t(data[at + 1]) << 8) % (InputReport::size() + 1);
+        at += 2;
+        const std::size_t length = std::min(wanted, size - at);
+        std::copy_n(data + at, length, report.data());
+        at += length;
+        tool.dispatcher().ProcessReply(report);
+        if (report.code() != proto::reply::None)
+            std::abort();
+    }
+    QCoreApplication::processEvents();
+
+    // What a channel switch does next with a resolution the replies changed
+    // (the baseline's own tables need no new computation).
+    const ChannelState& now = tool.state().current();
+    const ChannelState& before = harness->baseline->current();
+    if (now.OutputWidth == before.OutputWidth && now.OutputHeight == before.OutputHeight &&
+        now.GridMode == before.GridMode)
+        return 0;
+    try {
+        CalcWarpTable(tool.state());
+        tool.meshUpload().SendTable();
+    } catch (const WarpMathError&) {
+    }
+    return 0;
+}
