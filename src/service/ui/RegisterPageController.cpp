@@ -117,8 +117,10 @@ bool RegisterPageController::eventFilter(QObject* watched, QEvent* event)
     // Enter on a cell without an open editor opens it, and counts as Enter.
     if (event->type() == QEvent::KeyPress && watched == gridObject_) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        // While an editor is open the keys go to the editor, not to the grid.
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        // Enter in an open editor reaches the grid too, after the editor.
+        const auto* editor = page_.RegGrid->viewport()->findChild<QLineEdit*>();
+        const bool editing = editor != nullptr && editor->isVisible();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !editing) {
             inspector_.RegGridKeyPress('\r');
             page_.RegGrid->edit(page_.RegGrid->currentIndex());
             return true;
