@@ -152,6 +152,8 @@ QScrollBar* ScrollBar(QWidget* parent, const char* name, int min, int max, int p
     bar->setSingleStep(1);
     bar->setPageStep(1);
     bar->setValue(position);
+    // Operators move a focused slider with the arrow keys.
+    bar->setFocusPolicy(Qt::StrongFocus);
     return bar;
 }
 

@@ -4,10 +4,10 @@ namespace zevir {
 
 void InitUniformityTables(ChannelState& ch)
 {
-    for (int i = 0; i < UniInitRows * UniRowStride; ++i) {
-        ch.UniGain[static_cast<std::size_t>(i)] = UniGainUnity;
-        ch.UniOffset[static_cast<std::size_t>(i)] = 0;
-    }
+    // Every entry, row 20 included: outputs taller than 1216 pixels use it,
+    // and a gain of 0 left there would show as a dark band.
+    ch.UniGain.fill(UniGainUnity);
+    ch.UniOffset.fill(0);
 }
 
 void InitData(ToolState& state, int channel)

@@ -9,10 +9,9 @@ namespace zevir {
 // pattern, the resolutions and the warp cursor keep their values.
 void InitData(ToolState& state, int channel);
 
-// Gain 8191 and offset 0 for rows 0..19 and columns 0..31 of the channel.
+// Gain 8191 and offset 0 at every uniformity point of the channel.
 void InitUniformityTables(ChannelState& ch);
 
 inline constexpr std::int32_t UniGainUnity = 8191;
-inline constexpr int UniInitRows = 20;
 
 }  // namespace zevir

@@ -1,5 +1,7 @@
 #include "ToolFixture.h"
 
+#include "core/ChannelDefaults.h"
+
 using namespace zevir;
 using namespace zevir::test;
 
@@ -154,4 +156,23 @@ TEST_F(ChannelsZeroAndTwo, OutputResolutionReplyResetsTheWarpOfTheCurrentChannel
     EXPECT_EQ(writes[0].reg, proto::reg::CursorXLow);
     EXPECT_EQ(writes[1].reg, proto::reg::CursorDisplay);
     EXPECT_TRUE(ReceivedWithCode(proto::cmd::MeshXPacket).empty());
+}
+
+TEST(ChannelDefaults, EveryUniformityPointStartsAtUnityGain)
+{
+    ToolState s;
+    s.channels[2].UniGain.fill(0);
+    s.channels[2].UniOffset.fill(-3);
+    s.channels[2].PatternIndex = 4;
+    s.channels[2].GridMode = 3;
+    InitData(s, 2);
+    // Row 20 is a grid point of outputs taller than 1216 pixels.
+    for (int i = 0; i < UniEntries; ++i) {
+        ASSERT_EQ(s.channels[2].UniGain[static_cast<std::size_t>(i)], 8191) << i;
+        ASSERT_EQ(s.channels[2].UniOffset[static_cast<std::size_t>(i)], 0) << i;
+    }
+    EXPECT_EQ(s.channels[2].PatternIndex, 4);
+    EXPECT_EQ(s.channels[2].GridMode, 3);
+    EXPECT_EQ(s.channels[0].UniGain[0], 0) << "other channels are untouched";
+    EXPECT_EQ(s.CurrentChannel, 0);
 }
