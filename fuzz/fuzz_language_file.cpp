@@ -65,6 +65,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tables.Start();
     const int count = static_cast<int>(tables.LanguageNames().size());
     Check(count >= 1);
+    if (wanted == 0xFFFF) {
+        // First start: the English section is written and used.
+        Check(QFile::exists(tables.languageFile()));
+        Check(tables.LanguageNames() == QStringList{QStringLiteral("English")});
+        Check(tables.String(1) == LanguageTables::BuiltInString(1));
+    }
+    qsizetype namesLength = 1;
+    for (const QString& name : tables.LanguageNames())
+        namesLength += name.size() + 1;
+    Check(namesLength <= LanguageTables::SectionNamesCapacity);
     Check(tables.UiLanguageIndex() >= 0 && tables.UiLanguageIndex() < count);
     // The first languages and the last one, as the operator would pick them;
     // each pick reads the file again, so a file of hundreds stays quick.

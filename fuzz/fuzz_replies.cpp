@@ -107,7 +107,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::copy_n(data + at, length, report.data());
         at += length;
         tool.dispatcher().ProcessReply(report);
-        if (report.code() != proto::reply::None)
+        const ToolState& s = tool.state();
+        bool sound = report.code() == proto::reply::None && s.CurrentChannel >= 0 &&
+                     s.CurrentChannel < ChannelCount && s.ActiveChannelMask <= 0x0F;
+        // Resolutions from replies never let the mesh reach past its tables.
+        for (const ChannelState& ch : s.channels)
+            sound = sound && ch.LastMeshCol >= 0 && ch.LastMeshCol < MeshTable::Cols &&
+                    ch.LastMeshRow >= 0 && ch.LastMeshRow < MeshTable::Rows;
+        if (!sound)
             std::abort();
     }
     QCoreApplication::processEvents();

@@ -1,15 +1,67 @@
 #!/usr/bin/env bash
 # Builds every test with AddressSanitizer and UndefinedBehaviorSanitizer and
-# runs them through ctest.
+# runs them through ctest; then runs the tests where threads meet (link,
+# dispatcher, simulator, uploads) under ThreadSanitizer, and each fuzz target
+# for a short while. Any failure, crash, leak or sanitizer report fails it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/deps.sh xvfb
+# clang and its runtime libraries (libFuzzer) build the fuzz targets.
+scripts/deps.sh xvfb clang libclang-rt-14-dev
+
+step() { printf '\n== %s (%ds)\n' "$1" "$SECONDS"; }
+
+step "AddressSanitizer and UndefinedBehaviorSanitizer: every test"
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DZEVIR2_BUILD_TESTS=ON -DZEVIR2_SANITIZE=ON >/dev/null
 cmake --build build/test -j2
 
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir build/test --output-on-failure -j2
+(
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  ctest --test-dir build/test --output-on-failure -j2
+)
+
+step "ThreadSanitizer: link, dispatcher, simulator and upload tests"
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEVIR2_BUILD_APP=OFF \
+  -DZEVIR2_BUILD_TESTS=ON -DZEVIR2_TSAN=ON >/dev/null
+cmake --build build/tsan -j2 --target zevir2_tests
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan-suppressions.txt" \
+  build/tsan/zevir2_tests --gtest_brief=1 \
+  --gtest_filter='*Link*:*Dispatcher*:*Simulator*:*Upload*:*Inspector*'
+
+step "libFuzzer: every target for ${ZEVIR2_FUZZ_SECONDS:=20} s"
+fuzz_targets=(fuzz_replies fuzz_setting_file fuzz_language_file fuzz_simulator)
+# -O1 keeps the targets fast enough to reach beyond their seeds in a short run.
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DZEVIR2_BUILD_APP=OFF -DZEVIR2_FUZZ=ON >/dev/null
+cmake --build build/fuzz -j2 --target "${fuzz_targets[@]}"
+
+failed=()
+for target in "${fuzz_targets[@]}"; do
+  # The targets grow their corpus copy in the build tree; the seeds stay as committed.
+  work="build/fuzz/run/$target"
+  rm -rf "$work"
+  mkdir -p "$work/corpus" "$work/findings"
+  cp fuzz/corpus/"$target"/* "$work/corpus/"
+  echo "-- $target"
+  # A small quarantine keeps the per-input allocations of the simulator cheap.
+  if ! ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=16 \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    "build/fuzz/$target" "$work/corpus" -max_total_time="$ZEVIR2_FUZZ_SECONDS" \
+    -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
+    -artifact_prefix="$work/findings/" >"$work/log.txt" 2>&1; then
+    failed+=("$target")
+    tail -n 60 "$work/log.txt"
+    ls -l "$work/findings"
+  else
+    grep -E '^(#[0-9]+ +DONE|stat::number_of_executed_units)' "$work/log.txt" || true
+  fi
+done
+if [ ${#failed[@]} -ne 0 ]; then
+  echo "fuzz targets that failed: ${failed[*]} (inputs and logs under build/fuzz/run/)" >&2
+  exit 1
+fi
+
+step "all passed"
