@@ -4,6 +4,7 @@
 
 #include "ToolFixture.h"
 
+#include "persistence/MeshExport.h"
 #include "persistence/SettingFile.h"
 #include "warp/WarpCalculator.h"
 #include "warp/WarpModel.h"
@@ -213,4 +214,21 @@ TEST_F(SettingTest, SilentBoxDoesNotHoldLoadingForEver)
     ASSERT_TRUE(tool->settings().LoadSetting(Path("a.pxw")));
     EXPECT_EQ(state().CurrentChannel, 0);
     EXPECT_EQ(state().channels[3].GridMode, 5);
+}
+
+TEST_F(SettingTest, TheBoxHoldsTheTablesTheCommandLineComputesForTheSameFile)
+{
+    Shape();
+    ASSERT_TRUE(tool->settings().SaveSetting(Path("cli.pxw")));
+    const QByteArray bytes = Read(Path("cli.pxw"));
+    const std::span<const std::uint8_t> image(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                              static_cast<std::size_t>(bytes.size()));
+    ConnectAndSettle();
+    ASSERT_TRUE(tool->settings().LoadSetting(Path("cli.pxw")));
+    ASSERT_TRUE(PumpUntil([&] { return !state().waiting(); }));
+    for (int ch = 0; ch < ChannelCount; ++ch) {
+        const MeshExportResult cli = ComputeMeshForChannel(image, ch);
+        ASSERT_TRUE(cli.ok()) << cli.error;
+        EXPECT_EQ(cli.bytes, MeshTablesToBytes(box->MeshX(ch), box->MeshY(ch))) << "channel " << ch;
+    }
 }
