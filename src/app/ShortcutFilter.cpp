@@ -56,20 +56,38 @@ ShortcutFilter::ShortcutFilter(TMainForm& form, WarpAdjustController& warp,
                                UniformityController& uniformity, QObject* parent)
     : QObject(parent), form_(form), warp_(warp), uniformity_(uniformity)
 {
+    setModifierSource({});
+}
+
+void ShortcutFilter::setModifierSource(ModifierSource source)
+{
+    modifiers_ = source ? std::move(source) : &QGuiApplication::queryKeyboardModifiers;
 }
 
 bool ShortcutFilter::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyRelease)
+        lastPress_ = nullptr;
     if (event->type() != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
     auto* widget = qobject_cast<QWidget*>(watched);
     if (widget == nullptr || widget->window() != &form_)
         return QObject::eventFilter(watched, event);
-    auto* key = static_cast<QKeyEvent*>(event);
-    // Digits of the keypad are not the channel keys.
-    if (key->modifiers() & Qt::KeypadModifier)
+    // A key its receiver leaves unused goes on to the receiver's parent and
+    // passes here again; it is still one key press and acts once.
+    const bool passedOn = event == lastPress_ && lastReceiver_ != nullptr &&
+                          lastReceiver_->parentWidget() == widget;
+    lastPress_ = event;
+    lastReceiver_ = widget;
+    if (passedOn)
         return QObject::eventFilter(watched, event);
-    if (TntFormShortCut(key->key(), QGuiApplication::queryKeyboardModifiers()))
+    auto* key = static_cast<QKeyEvent*>(event);
+    int code = key->key();
+    // Digits of the keypad are not the channel keys, but still keys (taken on
+    // the Uniformity page); its arrows are arrows.
+    if ((key->modifiers() & Qt::KeypadModifier) && code >= Qt::Key_0 && code <= Qt::Key_9)
+        code = Qt::Key_unknown;
+    if (TntFormShortCut(code, modifiers_()))
         return true;
     return QObject::eventFilter(watched, event);
 }

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+
+#include <functional>
 
 class QKeyEvent;
 
@@ -16,8 +19,14 @@ class WarpAdjustController;
 class ShortcutFilter : public QObject {
     Q_OBJECT
 public:
+    // Where the held Shift, Alt and Ctrl keys are read at each key press.
+    using ModifierSource = std::function<Qt::KeyboardModifiers()>;
+
     ShortcutFilter(TMainForm& form, WarpAdjustController& warp, UniformityController& uniformity,
                    QObject* parent = nullptr);
+
+    // The live keyboard state unless replaced; an empty source restores it.
+    void setModifierSource(ModifierSource source);
 
     // Returns whether the key was handled (it then goes no further).
     // `modifiers` is the live keyboard state.
@@ -33,6 +42,11 @@ private:
     TMainForm& form_;
     WarpAdjustController& warp_;
     UniformityController& uniformity_;
+    ModifierSource modifiers_;
+    // The key press seen last and the widget it was delivered to; compared,
+    // never followed.
+    const QEvent* lastPress_ = nullptr;
+    QPointer<QWidget> lastReceiver_;
 };
 
 }  // namespace zevir
