@@ -56,7 +56,7 @@ for target in "${fuzz_targets[@]}"; do
     tail -n 60 "$work/log.txt"
     ls -l "$work/findings"
   else
-    grep -E '^(#[0-9]+ +DONE|stat::number_of_executed_units)' "$work/log.txt" || true
+    grep -E '^(#[0-9]+[[:space:]]+DONE|stat::number_of_executed_units)' "$work/log.txt" || true
   fi
 done
 if [ ${#failed[@]} -ne 0 ]; then
