@@ -165,6 +165,9 @@ class ShortcutsTest : public QObject {
     // Brings `page` to the front and focuses `control`; the box's answers to
     // the page change are awaited and forgotten.
     bool Prepare(int page, QWidget* control);
+    // The control a test focuses on each page: a slider in mid-range, whose
+    // own key handling shows whether a key reached it.
+    QAbstractSlider* SliderOf(int page);
     // One key press and release on the focused control.
     void Press(int key, Mods mods);
 
@@ -197,6 +200,22 @@ bool ShortcutsTest::Prepare(int page, QWidget* control)
         return false;
     h->box->ClearReceived();
     return true;
+}
+
+QAbstractSlider* ShortcutsTest::SliderOf(int page)
+{
+    switch (page) {
+    case TMainForm::PageVideoWall:
+        return form().TabVideoWall->SBOverLapLeft;
+    case TMainForm::PageEdgeBlend1:
+        return form().TabEdgeBlend1->SCGammaGain;
+    case TMainForm::PageEdgeBlend2:
+        return form().TabEdgeBlend2->SBCornerTL;
+    case TMainForm::PageUniformity:
+        return form().TabUniformity->UniGainValue;
+    default:
+        return form().TabWarpAdjust->TBAdjustStep;
+    }
 }
 
 void ShortcutsTest::Press(int key, Mods mods)
@@ -269,12 +288,7 @@ void ShortcutsTest::resets()
     for (int ch = 0; ch < ChannelCount; ++ch)
         Dirty(state().channels[static_cast<std::size_t>(ch)], ch);
     form().UpdataChannelData();
-    QSlider* focus = page == TMainForm::PageUniformity ? form().TabUniformity->UniGainValue
-                                                       : form().TabWarpAdjust->TBAdjustStep;
-    if (page == TMainForm::PageVideoWall)
-        focus = nullptr;
-    QWidget* control = focus != nullptr ? static_cast<QWidget*>(focus)
-                                        : static_cast<QWidget*>(form().TabVideoWall->SBHPan);
+    QWidget* control = SliderOf(page);
     QVERIFY(Prepare(page, control));
     const Report::Bytes before = h->tool->context().port.report().bytes();
     KeyRecorder reached(control);
@@ -377,11 +391,7 @@ void ShortcutsTest::channelKeys()
         config.output[static_cast<std::size_t>(absent)] = {0, 0};
     QVERIFY(Start(config));
     QCOMPARE(state().CurrentChannel, 0);
-    QWidget* control = form().TabVideoWall->SBOverLapLeft;
-    if (page == TMainForm::PageWarpAdjust)
-        control = form().TabWarpAdjust->TBAdjustStep;
-    else if (page == TMainForm::PageUniformity)
-        control = form().TabUniformity->UniGainValue;
+    QWidget* control = SliderOf(page);
     QVERIFY(Prepare(page, control));
     const int step = form().TabWarpAdjust->TBAdjustStep->value();
     KeyRecorder reached(control);
@@ -832,11 +842,7 @@ void ShortcutsTest::otherPagesLetKeysThrough()
     QFETCH(int, moves);
 
     QVERIFY(Start());
-    QScrollBar* bar = form().TabVideoWall->SBOverLapLeft;
-    if (page == TMainForm::PageEdgeBlend1)
-        bar = form().TabEdgeBlend1->SCGammaGain;
-    else if (page == TMainForm::PageEdgeBlend2)
-        bar = form().TabEdgeBlend2->SBCornerTL;
+    QAbstractSlider* bar = SliderOf(page);
     QVERIFY(Prepare(page, bar));
     const int from = bar->value();
     const int pattern = state().current().PatternIndex;
@@ -891,8 +897,7 @@ void ShortcutsTest::linkDownLetsEveryKeyThrough()
     QCOMPARE(int(state().ActiveChannelMask), 0x0F);
     for (int ch = 0; ch < ChannelCount; ++ch)
         Dirty(state().channels[static_cast<std::size_t>(ch)], ch);
-    QSlider* slider = page == TMainForm::PageUniformity ? form().TabUniformity->UniGainValue
-                                                        : form().TabWarpAdjust->TBAdjustStep;
+    QAbstractSlider* slider = SliderOf(page);
     QVERIFY(Prepare(page, slider));
     const int from = slider->value();
     const ChannelState before = state().current();
@@ -937,12 +942,7 @@ void ShortcutsTest::escapePressesGridRight()
     QFETCH(int, clicks);
 
     QVERIFY(Start({}, connected));
-    QWidget* control = form().TabWarpAdjust->TBAdjustStep;
-    if (page == TMainForm::PageUniformity)
-        control = form().TabUniformity->UniGainValue;
-    else if (page == TMainForm::PageVideoWall)
-        control = form().TabVideoWall->SBOverLapLeft;
-    QVERIFY(Prepare(page, control));
+    QVERIFY(Prepare(page, SliderOf(page)));
     QSignalSpy pressed(form().TabWarpAdjust->BtnGridRight, &QAbstractButton::clicked);
 
     Press(Qt::Key_Escape, None);
