@@ -10,6 +10,7 @@
 #include "blend/ui/EdgeBlend2Page.h"
 #include "blend/ui/EdgeBlendController.h"
 #include "core/Tool.h"
+#include "uniformity/Uniformity.h"
 #include "uniformity/ui/UniformityPage.h"
 #include "videowall/ui/VideoWallPage.h"
 #include "warp/ui/WarpAdjustController.h"
@@ -83,11 +84,11 @@ void ChannelView::UpdataChannelData()
     Show(b2.SCColorOffsetG, b2.STColorOffsetGVal, ch().ColorOffsetG);
     Show(b2.SCColorOffsetB, b2.STColorOffsetBVal, ch().ColorOffsetB);
 
-    // The uniformity sliders show the point under the uniformity cursor.
-    const auto entry = static_cast<std::size_t>(
-        std::clamp(ch().UniCursorY * UniRowStride + ch().UniCursorX, 0, UniEntries - 1));
-    uni.UniOffsetValue->setValue(ch().UniOffset[entry]);
-    uni.UniGainValue->setValue(ch().UniGain[entry]);
+    // The uniformity sliders show the point under the uniformity cursor,
+    // kept within the grid of the current resolution as the cursor moves are.
+    const UniPoint point = Uniformity::PointAtCursor(ch());
+    uni.UniOffsetValue->setValue(point.offset);
+    uni.UniGainValue->setValue(point.gain);
     uni.CBUniformityEnable->setChecked(ch().UniEnable != 0);
     uni.CBUniformityAutoUpdate->setChecked(ch().UniAutoUpdate != 0);
 
