@@ -21,7 +21,10 @@ export QT_QPA_PLATFORM=offscreen
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   ctest --test-dir build/test --output-on-failure -j2
-)
+) | tee build/test/ctest.log
+# The count of the closing line below.
+ctest_passed=$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\2 \1/p' \
+  build/test/ctest.log | awk '{print $1 - $2}')
 
 step "ThreadSanitizer: link, dispatcher, simulator and upload tests"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEVIR2_BUILD_APP=OFF \
@@ -65,3 +68,4 @@ if [ ${#failed[@]} -ne 0 ]; then
 fi
 
 step "all passed"
+echo "tests: ${ctest_passed:-0} passed, 0 failed"
