@@ -85,12 +85,7 @@ void BlendGamma::SendTenths(std::string_view mnemonic, int tenths)
 
 void BlendGamma::SendNumber(std::string_view mnemonic, int value)
 {
-    if (!ctx_.state.connected())
-        return;
-    PutTextCommand(ctx_.port.report(), static_cast<std::uint8_t>(ctx_.state.CurrentChannel & 3),
-                   mnemonic, value);
-    ctx_.state.LinkFlags |= link_flag::Waiting;
-    ctx_.port.send();
+    ctx_.SendTextCommand(mnemonic, value, Context::Ack::Awaited);
 }
 
 void BlendGamma::SetEdgeBlendGamma(Gamma which, int value)

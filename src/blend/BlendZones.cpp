@@ -138,22 +138,12 @@ int BlendZones::Corner(int corner) const
     return field != nullptr ? *field : 0;
 }
 
-void BlendZones::SendText(std::string_view mnemonic, int value)
-{
-    if (!ctx_.state.connected())
-        return;
-    PutTextCommand(ctx_.port.report(), static_cast<std::uint8_t>(ctx_.state.CurrentChannel & 3),
-                   mnemonic, value);
-    ctx_.state.LinkFlags |= link_flag::Waiting;
-    ctx_.port.send();
-}
-
 void BlendZones::SetEdgeBlend(int side, int width)
 {
     const int i = CodeIndex(side);
     if (i < 0)
         return;
-    SendText(EdgeMnemonics[static_cast<std::size_t>(i)], width);
+    ctx_.SendTextCommand(EdgeMnemonics[static_cast<std::size_t>(i)], width, Context::Ack::Awaited);
 }
 
 void BlendZones::SetEdgeBlendShift(int side, int shift)
@@ -161,7 +151,7 @@ void BlendZones::SetEdgeBlendShift(int side, int shift)
     const int i = CodeIndex(side);
     if (i < 0)
         return;
-    SendText(ShiftMnemonics[static_cast<std::size_t>(i)], shift);
+    ctx_.SendTextCommand(ShiftMnemonics[static_cast<std::size_t>(i)], shift, Context::Ack::Awaited);
 }
 
 void BlendZones::SetBiasEdge(int corner, int value)
@@ -169,7 +159,7 @@ void BlendZones::SetBiasEdge(int corner, int value)
     const int i = CodeIndex(corner);
     if (i < 0)
         return;
-    SendText(CornerMnemonics[static_cast<std::size_t>(i)], value);
+    ctx_.SendTextCommand(CornerMnemonics[static_cast<std::size_t>(i)], value, Context::Ack::Awaited);
 }
 
 void BlendZones::SetEdgeBlendMarker(int on)

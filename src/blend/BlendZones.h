@@ -72,7 +72,6 @@ class BlendZones {
     void EdgeBlendTabShown();
 
   private:
-    void SendText(std::string_view mnemonic, int value);
 
     Context& ctx_;
     BoxCursor cursor_;

@@ -74,28 +74,18 @@ int ColourAdjust::Offset(int c) const
     return field != nullptr ? *field : 0;
 }
 
-void ColourAdjust::SendText(std::string_view mnemonic, int value)
-{
-    if (!ctx_.state.connected())
-        return;
-    PutTextCommand(ctx_.port.report(), static_cast<std::uint8_t>(ctx_.state.CurrentChannel & 3),
-                   mnemonic, value);
-    ctx_.state.LinkFlags |= link_flag::Waiting;
-    ctx_.port.send();
-}
-
 void ColourAdjust::SetColorGain(int c, int value)
 {
     if (c < colour::Red || c > colour::Blue)
         return;
-    SendText(GainMnemonics[static_cast<std::size_t>(c)], value);
+    ctx_.SendTextCommand(GainMnemonics[static_cast<std::size_t>(c)], value, Context::Ack::Awaited);
 }
 
 void ColourAdjust::SetColorBias(int c, int value)
 {
     if (c < colour::Red || c > colour::Blue)
         return;
-    SendText(OffsetMnemonics[static_cast<std::size_t>(c)], value);
+    ctx_.SendTextCommand(OffsetMnemonics[static_cast<std::size_t>(c)], value, Context::Ack::Awaited);
 }
 
 void ColourAdjust::ResetGains()

@@ -34,7 +34,6 @@ class ColourAdjust {
     void ResetOffsets();
 
   private:
-    void SendText(std::string_view mnemonic, int value);
 
     Context& ctx_;
 };

@@ -47,4 +47,16 @@ bool Context::SendIfConnected()
     return port.send();
 }
 
+bool Context::SendTextCommand(std::string_view mnemonic, int value, Ack ack, int channel)
+{
+    if (!state.connected())
+        return false;
+    const int target = channel < 0 ? state.CurrentChannel : channel;
+    PutTextCommand(port.report(), static_cast<std::uint8_t>(target & 3), mnemonic, value);
+    if (ack == Ack::Awaited)
+        state.LinkFlags |= link_flag::Waiting;
+    port.send();
+    return true;
+}
+
 }  // namespace zevir

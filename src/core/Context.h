@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string_view>
 
 #include "core/ToolState.h"
 #include "core/ToolView.h"
@@ -23,6 +24,12 @@ struct Context {
     void Pause(int ms) { pause(ms); }
     // Sends the report when the link is up; returns whether it was written.
     bool SendIfConnected();
+
+    // Whether the box acknowledges a TextCommand: the waiting bit is set as it goes.
+    enum class Ack { None, Awaited };
+    // "S00" + mnemonic + sign and digits for `channel` (the current one when
+    // negative), while the link is up; returns whether it was written.
+    bool SendTextCommand(std::string_view mnemonic, int value, Ack ack, int channel = -1);
 };
 
 }  // namespace zevir

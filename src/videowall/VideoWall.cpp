@@ -89,20 +89,14 @@ int VideoWall::OverLap(int side) const
 
 void VideoWall::SendZoomCoommamd(int axis, int value)
 {
-    if (!ctx_.state.connected())
-        return;
-    PutTextCommand(ctx_.port.report(), static_cast<std::uint8_t>(ctx_.state.CurrentChannel & 3),
-                   axis == wall_axis::Horizontal ? proto::mn::HZoom : proto::mn::VZoom, value);
-    ctx_.port.send();
+    ctx_.SendTextCommand(axis == wall_axis::Horizontal ? proto::mn::HZoom : proto::mn::VZoom, value,
+                         Context::Ack::None);
 }
 
 void VideoWall::SendPanCoommamd(int axis, int value)
 {
-    if (!ctx_.state.connected())
-        return;
-    PutTextCommand(ctx_.port.report(), static_cast<std::uint8_t>(ctx_.state.CurrentChannel & 3),
-                   axis == wall_axis::Horizontal ? proto::mn::HPan : proto::mn::VPan, value);
-    ctx_.port.send();
+    ctx_.SendTextCommand(axis == wall_axis::Horizontal ? proto::mn::HPan : proto::mn::VPan, value,
+                         Context::Ack::None);
 }
 
 void VideoWall::SendOverLapCoommamd(int side, int value)
@@ -112,12 +106,10 @@ void VideoWall::SendOverLapCoommamd(int side, int value)
 
 void VideoWall::SendOverLapTo(int channel, int side, int value)
 {
-    if (!ctx_.state.connected() || side < wall_side::Left || side > wall_side::Bottom)
+    if (side < wall_side::Left || side > wall_side::Bottom)
         return;
-    PutTextCommand(ctx_.port.report(), static_cast<std::uint8_t>(channel & 3),
-                   OverLapMnemonics[static_cast<std::size_t>(side)], value);
-    ctx_.state.LinkFlags |= link_flag::Waiting;
-    ctx_.port.send();
+    ctx_.SendTextCommand(OverLapMnemonics[static_cast<std::size_t>(side)], value,
+                         Context::Ack::Awaited, channel & 3);
 }
 
 void VideoWall::WaitForAck(int side, int pauseMs)
