@@ -15,6 +15,7 @@
 
 #include "app/TMainForm.h"
 #include "app/lang/LanguageTables.h"
+#include "core/NullView.h"
 #include "core/Tool.h"
 #include "sim/BoxSimulator.h"
 #include "sim/SimulatorBackend.h"
@@ -25,7 +26,8 @@ namespace {
 
 using namespace zevir;
 
-class QuietView : public ToolView {
+// Counts the commits and saves; everything else goes nowhere.
+class QuietView : public NullView {
 public:
     int commits = 0;
     int saves = 0;
@@ -35,22 +37,6 @@ public:
             ++commits;
     }
     void ShowMessageDialog(const std::string&, const std::string&) override { ++saves; }
-    void ShowError(const std::string&) override {}
-    void SetInputResText(const std::string&) override {}
-    void SetOutputResText(const std::string&) override {}
-    void SetResInfo(const std::string&) override {}
-    void SetLinkCaption(bool) override {}
-    void SetLinkEnabled(bool) override {}
-    void SelectPage(int) override {}
-    int ActivePage() const override { return 0; }
-    int VisibleTabIndex() const override { return 0; }
-    void FocusPages() override {}
-    void EdgeBlendFuncEnable(bool) override {}
-    void SetChannelButton(int, bool, bool) override {}
-    bool ChannelButtonEnabled(int) const override { return false; }
-    void UpdataChannelData() override {}
-    void SetRegCell(int, int, const std::string&) override {}
-    std::string RegCell(int, int) const override { return "00"; }
 };
 
 struct ConnectedTool {
