@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "EventPump.h"
 #include "core/Tool.h"
 #include "core/ToolView.h"
 #include "sim/BoxSimulator.h"
@@ -72,27 +73,6 @@ public:
     void SetRegCell(int col, int row, const std::string& text) override { cells[col][row] = text; }
     std::string RegCell(int col, int row) const override { return cells[col][row]; }
 };
-
-// Runs the event loop until `done` holds or the time is up.
-inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 3000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
-inline void PumpFor(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 class ToolFixture : public ::testing::Test {
 protected:

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "EventPump.h"
 #include "app/TMainForm.h"
 #include "app/lang/LanguageTables.h"
 #include "core/Tool.h"
@@ -58,13 +59,8 @@ class WindowHarness {
 
     bool WaitIdle(int timeoutMs = 5000)
     {
-        QElapsedTimer t;
-        t.start();
-        while (!Idle()) {
-            if (t.elapsed() > timeoutMs)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
+        if (!test::PumpUntil([this] { return Idle(); }, timeoutMs))
+            return false;
         // A reply read just now may still be on its way to the window.
         QTest::qWait(20);
         return Idle();
@@ -74,13 +70,8 @@ class WindowHarness {
     bool Connect()
     {
         tool->link().LinkBtnClick();
-        QElapsedTimer t;
-        t.start();
-        while (tool->state().ActiveChannelMask == 0 || !Idle()) {
-            if (t.elapsed() > 5000)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
+        if (!test::PumpUntil([this] { return tool->state().ActiveChannelMask != 0 && Idle(); }))
+            return false;
         return WaitIdle();
     }
 

@@ -20,6 +20,7 @@
 
 #include <memory>
 
+#include "EventPump.h"
 #include "app/RightPanel.h"
 #include "app/RightPanelController.h"
 #include "app/TBitBtnEZ.h"
@@ -33,20 +34,9 @@
 #include "warp/ui/WarpAdjustPage.h"
 
 using namespace zevir;
+using zevir::test::PumpUntil;
 
 namespace {
-
-bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 int CountLines(QPlainTextEdit* log, const QString& line)
 {
