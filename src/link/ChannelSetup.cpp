@@ -29,11 +29,7 @@ void ChannelSetup::SetupChannel(const InputReport& report)
         if (w == 0 || h == 0)
             continue;
         s.CurrentChannel = ch;
-        SetGridMode(s, 0);
-        SetOutputResolution(s, w, h);
-        s.current().CursorCol = 0;
-        s.current().CursorRow = 0;
-        cursor_.DrawCursor();
+        ResetWarpTo(w, h);
         cursor_.ShowCursor(s.ModelCode == CursorHiddenModel ? 0 : s.current().CursorVisible);
         ++active;
         s.ActiveChannelMask |= static_cast<std::uint8_t>(1u << ch);
@@ -67,6 +63,15 @@ void ChannelSetup::SetupChannel(const InputReport& report)
         cursor_.ShowCursor(s.current().CursorVisible);
 }
 
+void ChannelSetup::ResetWarpTo(int width, int height)
+{
+    SetGridMode(ctx_.state, 0);
+    SetOutputResolution(ctx_.state, width, height);
+    ctx_.state.current().CursorCol = 0;
+    ctx_.state.current().CursorRow = 0;
+    cursor_.DrawCursor();
+}
+
 void ChannelSetup::SelectChannel(int channel)
 {
     if (!ctx_.state.connected())
@@ -86,11 +91,7 @@ void ChannelSetup::OnOutputResolution(const InputReport& report)
         proto::ResolutionReplyOffset + 4 * static_cast<std::size_t>(s.CurrentChannel & 3);
     const int w = report.readU16(at);
     const int h = report.readU16(at + 2);
-    SetGridMode(s, 0);
-    SetOutputResolution(s, w, h);
-    s.current().CursorCol = 0;
-    s.current().CursorRow = 0;
-    cursor_.DrawCursor();
+    ResetWarpTo(w, h);
     cursor_.ShowCursor(s.current().CursorVisible);
     ctx_.ui().SetOutputResText(ResolutionText(w, h));
     ctx_.ui().SetResInfo(ResolutionText(w, h));

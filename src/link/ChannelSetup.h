@@ -19,6 +19,8 @@ public:
 
 private:
     void OnOutputResolution(const InputReport& report);
+    // A reported resolution: the 2x2 layout on the plain lattice, cursor home.
+    void ResetWarpTo(int width, int height);
 
     Context& ctx_;
     BoxCursor& cursor_;
