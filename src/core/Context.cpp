@@ -20,13 +20,6 @@ Context::Context()
 {
 }
 
-bool Context::SendIfConnected()
-{
-    if (!state.connected())
-        return false;
-    return port.send();
-}
-
 bool Context::SendTextCommand(std::string_view mnemonic, int value, Ack ack, int channel)
 {
     if (!state.connected())

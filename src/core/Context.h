@@ -22,9 +22,6 @@ struct Context {
     Context();
     ToolView& ui() { return *view; }
     void Pause(int ms) { pause(ms); }
-    // Sends the report when the link is up; returns whether it was written.
-    bool SendIfConnected();
-
     // Whether the box acknowledges a TextCommand: the waiting bit is set as it goes.
     enum class Ack { None, Awaited };
     // "S00" + mnemonic + sign and digits for `channel` (the current one when

@@ -18,9 +18,7 @@ public:
 
     void Arm() { timer_.start(); }
     void Disarm() { timer_.stop(); }
-    bool armed() const { return timer_.isActive(); }
     void setSilenceMs(int ms) { timer_.setInterval(ms); }
-    int silenceMs() const { return timer_.interval(); }
 
 private:
     QTimer timer_;

@@ -32,8 +32,6 @@ public:
     // nested event loop of a reply's handler): the reader waits for that
     // handler and ends as soon as it has returned.
     bool StopAndWait();
-    // True while `dispatch` runs for a report of this thread.
-    bool dispatching() const { return dispatching_; }
 
     static constexpr int PollMs = 100;
 
