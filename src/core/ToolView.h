@@ -7,6 +7,25 @@
 
 namespace zevir {
 
+// A box operation that is running: what it does and how far it has got.
+struct OperationProgress {
+    std::string title;  // "Uploading CH 2 mesh"
+    int done = 0;       // reports the box has acknowledged
+    int total = 0;      // reports in all; 0 when not known in advance
+};
+
+enum class OperationResult { Done, Failed, Aborted };
+
+// How a box operation ended, in words for the operator.
+struct OperationOutcome {
+    OperationResult result = OperationResult::Done;
+    // One line: "Saved to slot 3", "Save to Box: the box did not confirm — slot 3 may be unchanged".
+    std::string text;
+    // The operator's work did not reach the box (a Save to Box, Load Setting or
+    // mesh upload that did not finish): worth more than a status line.
+    bool workLost = false;
+};
+
 class ToolView {
 public:
     virtual ~ToolView() = default;
@@ -40,6 +59,14 @@ public:
     // Runs the show handler of the page in front, so that its pattern,
     // cursor and marker state goes to the box for the current channel.
     virtual void RunActivePageShowHandler() {}
+
+    // A box operation started or advanced.
+    virtual void ShowOperationProgress(const OperationProgress&) {}
+    // A box operation ended; no progress is shown after this until the next one.
+    virtual void ShowOperationOutcome(const OperationOutcome&) {}
+    // The link went up or down or the box reported other resolutions: the
+    // window reads what it shows of the link from the tool's state.
+    virtual void ShowLinkState() {}
 
     // Register inspector grid, columns and rows 1..16.
     virtual void SetRegCell(int col, int row, const std::string& text) = 0;
