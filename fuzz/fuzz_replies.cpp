@@ -84,9 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     Tool& tool = *harness->tool;
     // Every input starts from the state right after connecting.
+    tool.runner().LinkDown();
     tool.state() = *harness->baseline;
-    tool.meshUpload().Abort();
-    tool.saveToBox().Abort();
 
     const std::uint8_t start = data[0];
     if (start & 0x01)
@@ -95,7 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Refused while the mesh upload waits, as the operator's press is.
         tool.saveToBox().BtnSaveMapClick((start >> 4) % 10);
     }
-    tool.state().RegReplyPending = (start & 0x04) != 0;
+    if (start & 0x04)
+        tool.inspector().BtnReadBankClick();
 
     InputReport report;
     std::size_t at = 1;

@@ -78,8 +78,7 @@ void BlendGamma::SendTenths(std::string_view mnemonic, int tenths)
     const std::string field = "+" + TenthsText(tenths) + "00000";
     PutTextCommandField(ctx_.port.report(),
                         static_cast<std::uint8_t>(ctx_.state.CurrentChannel & 3), mnemonic, field);
-    ctx_.state.LinkFlags |= link_flag::Waiting;
-    ctx_.port.send();
+    ctx_.SendText(Context::Ack::Awaited);
     ctx_.Pause(GammaPauseMs);
 }
 

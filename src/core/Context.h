@@ -12,10 +12,14 @@
 
 namespace zevir {
 
+class OperationRunner;
+
 struct Context {
     ToolState state;
     CommandPort port;
     ToolView* view = nullptr;
+    // Owns the waiting bit; set by the tool once it exists.
+    OperationRunner* runner = nullptr;
     // Blocking pause on the UI thread (the box needs these gaps between commands).
     std::function<void(int ms)> pause;
 
@@ -26,7 +30,14 @@ struct Context {
     enum class Ack { None, Awaited };
     // "S00" + mnemonic + sign and digits for `channel` (the current one when
     // negative), while the link is up; returns whether it was written.
-    bool SendTextCommand(std::string_view mnemonic, int value, Ack ack, int channel = -1);
+    // `acked` runs when the box has acknowledged an awaited line (true) or
+    // when the wait for it ended otherwise (false).
+    using AckHandler = std::function<void(bool acked)>;
+    bool SendTextCommand(std::string_view mnemonic, int value, Ack ack, int channel = -1,
+                         AckHandler acked = {});
+    // Writes the TextCommand already in the report; an awaited one keeps the
+    // waiting bit set until the box acknowledges it.
+    bool SendText(Ack ack, AckHandler acked = {});
 };
 
 }  // namespace zevir

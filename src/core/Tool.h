@@ -13,6 +13,7 @@
 #include "link/ChannelSetup.h"
 #include "link/DeviceLink.h"
 #include "link/HidDevice.h"
+#include "link/OperationRunner.h"
 #include "link/ReplyDispatcher.h"
 #include "persistence/BoxProfiles.h"
 #include "persistence/SettingStore.h"
@@ -39,6 +40,7 @@ public:
     ToolState& state() { return ctx_.state; }
     ReplyDispatcher& dispatcher() { return dispatcher_; }
     DeviceLink& link() { return link_; }
+    OperationRunner& runner() { return runner_; }
     HidBackend& backend() { return *backend_; }
     BoxCursor& cursor() { return cursor_; }
     ChannelSetup& channelSetup() { return channelSetup_; }
@@ -59,6 +61,7 @@ private:
     std::unique_ptr<HidBackend> backend_;
     Context ctx_;
     ReplyDispatcher dispatcher_;
+    OperationRunner runner_;
     DeviceLink link_;
     BoxCursor cursor_;
     ChannelSetup channelSetup_;
@@ -73,7 +76,7 @@ private:
     SaveToBox saveToBox_;
     ChannelSwitch channelSwitch_{ctx_, channelSetup_, meshUpload_};
     SettingStore settings_{ctx_, meshUpload_};
-    RegisterInspector inspector_{ctx_, dispatcher_};
+    RegisterInspector inspector_{ctx_};
 };
 
 }  // namespace zevir

@@ -26,7 +26,6 @@ struct ToolState {
     MeshTable MeshX{};
     MeshTable MeshY{};
 
-    std::int32_t UploadIndex = 0;
     std::int32_t SaveSlot = 0;
     std::uint8_t LinkFlags = 0;
     std::uint8_t ActiveChannelMask = 0;
@@ -36,7 +35,6 @@ struct ToolState {
 
     // Register inspector flags.
     bool RegCommitPending = false;
-    bool RegReplyPending = false;
     bool RegViewUpdating = false;
 
     ChannelState& current() { return channels.at(static_cast<std::size_t>(CurrentChannel & 3)); }

@@ -1,5 +1,7 @@
 #include "link/ChannelSetup.h"
 
+#include "link/OperationRunner.h"
+
 #include "core/ChannelDefaults.h"
 #include "core/Format.h"
 #include "warp/WarpModel.h"
@@ -91,6 +93,9 @@ void ChannelSetup::OnOutputResolution(const InputReport& report)
         proto::ResolutionReplyOffset + 4 * static_cast<std::size_t>(s.CurrentChannel & 3);
     const int w = report.readU16(at);
     const int h = report.readU16(at + 2);
+    // The warp is reset here: an upload of the old one must not be committed after it.
+    if (ctx_.runner != nullptr)
+        ctx_.runner->DropChannel(s.CurrentChannel & 3);
     ResetWarpTo(w, h);
     cursor_.ShowCursor(s.current().CursorVisible);
     ctx_.ui().SetOutputResText(ResolutionText(w, h));

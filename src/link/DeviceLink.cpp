@@ -160,7 +160,6 @@ void DeviceLink::DisConnect()
         for (int col = 1; col <= 16; ++col)
             ctx_.ui().SetRegCell(col, row, "00");
     ctx_.state.RegCommitPending = false;
-    ctx_.state.RegReplyPending = false;
 }
 
 void DeviceLink::BackToNormal()
@@ -180,6 +179,10 @@ void DeviceLink::BackToNormal()
 
 void DeviceLink::HidCtlDeviceChange()
 {
+    // Another device (a mouse, a keyboard) came or went: the box's link and
+    // whatever it is doing go on.
+    if (device_ != nullptr && ctx_.state.connected() && backend_.stillAttached(*device_))
+        return;
     ctx_.ui().SetLinkEnabled(false);
     ctx_.ui().SetLinkCaption(false);
     const bool wasConnected = ctx_.state.connected();

@@ -86,15 +86,51 @@ std::unique_ptr<HidDevice> HidApiBackend::open(std::uint16_t vendorId, std::uint
 {
     if (!initialised_)
         return nullptr;
-    hid_device* handle = hid_open(vendorId, productId, nullptr);
+    // Opened by path, so that later device changes can be told apart from the box's own.
+    std::string path;
+    if (hid_device_info* list = hid_enumerate(vendorId, productId)) {
+        if (list->path != nullptr)
+            path = list->path;
+        hid_free_enumeration(list);
+    }
+    if (path.empty())
+        return nullptr;
+    hid_device* handle = hid_open_path(path.c_str());
     if (handle == nullptr)
         return nullptr;
-    return std::make_unique<HidApiDevice>(handle, HidDeviceInfo{vendorId, productId});
+    auto device = std::make_unique<HidApiDevice>(handle, HidDeviceInfo{vendorId, productId});
+    opened_ = device.get();
+    openedPath_ = path;
+    openedRemoved_ = false;
+    monitor_->takeRemoved();
+    return device;
 }
 
 void HidApiBackend::setChangeHandler(std::function<void()> handler)
 {
-    monitor_->setHandler(std::move(handler));
+    monitor_->setHandler([this, handler = std::move(handler)] {
+        for (const std::string& node : monitor_->takeRemoved())
+            if (node == openedPath_)
+                openedRemoved_ = true;
+        if (handler)
+            handler();
+    });
+}
+
+bool HidApiBackend::stillAttached(const HidDevice& device)
+{
+    if (&device != opened_ || openedRemoved_ || !monitor_->isActive())
+        return false;
+    // Removed and added again within one burst of notices counts as replaced,
+    // caught above; otherwise the node must still belong to the box.
+    bool listed = false;
+    if (hid_device_info* list = hid_enumerate(proto::VendorId, proto::ProductId)) {
+        for (hid_device_info* d = list; d != nullptr; d = d->next)
+            if (d->path != nullptr && openedPath_ == d->path)
+                listed = true;
+        hid_free_enumeration(list);
+    }
+    return listed;
 }
 
 }  // namespace zevir

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "link/HidDevice.h"
 
@@ -19,10 +20,15 @@ public:
     std::vector<HidDeviceInfo> enumerate() override;
     std::unique_ptr<HidDevice> open(std::uint16_t vendorId, std::uint16_t productId) override;
     void setChangeHandler(std::function<void()> handler) override;
+    bool stillAttached(const HidDevice& device) override;
 
 private:
     std::unique_ptr<UdevMonitor> monitor_;
     bool initialised_ = false;
+    // What the box opened last was, and whether its node has gone since.
+    const HidDevice* opened_ = nullptr;
+    std::string openedPath_;
+    bool openedRemoved_ = false;
 };
 
 }  // namespace zevir

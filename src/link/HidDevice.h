@@ -47,6 +47,10 @@ public:
     virtual std::unique_ptr<HidDevice> open(std::uint16_t vendorId, std::uint16_t productId) = 0;
     // Called on the UI thread whenever devices arrive or leave.
     virtual void setChangeHandler(std::function<void()> handler) = 0;
+    // After a change notice: whether `device`, opened by this backend, is
+    // still there and still the same device (not unplugged, not replaced).
+    // A backend that cannot tell says no, and the link ends.
+    virtual bool stillAttached(const HidDevice& /*device*/) { return false; }
 };
 
 }  // namespace zevir

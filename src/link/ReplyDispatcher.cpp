@@ -13,9 +13,6 @@ ReplyDispatcher::ReplyDispatcher(Context& context) : ctx_(context)
     handlers_[proto::reply::InputResolution] = [this](const InputReport& r) {
         OnInputResolution(r);
     };
-    handlers_[proto::reply::TextDone] = [this](const InputReport&) {
-        ctx_.state.LinkFlags &= static_cast<std::uint8_t>(~link_flag::Waiting);
-    };
 }
 
 void ReplyDispatcher::Register(std::uint32_t code, Handler handler)

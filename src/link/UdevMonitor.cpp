@@ -4,6 +4,8 @@
 
 #include <QSocketNotifier>
 
+#include <string_view>
+
 namespace zevir {
 
 UdevMonitor::UdevMonitor()
@@ -39,6 +41,10 @@ void UdevMonitor::onReadable()
     bool changed = false;
     while (udev_device* dev = udev_monitor_receive_device(monitor_)) {
         changed = true;
+        const char* action = udev_device_get_action(dev);
+        const char* node = udev_device_get_devnode(dev);
+        if (action != nullptr && node != nullptr && std::string_view(action) == "remove")
+            removed_.emplace_back(node);
         udev_device_unref(dev);
     }
     if (changed && handler_)

@@ -5,6 +5,9 @@
 #include <QObject>
 
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 struct udev;
 struct udev_monitor;
@@ -19,6 +22,8 @@ public:
     ~UdevMonitor() override;
 
     void setHandler(std::function<void()> handler) { handler_ = std::move(handler); }
+    // Device nodes ("/dev/hidraw3") removed since the last call.
+    std::vector<std::string> takeRemoved() { return std::exchange(removed_, {}); }
     bool isActive() const { return notifier_ != nullptr; }
 
 private:
@@ -28,6 +33,7 @@ private:
     udev_monitor* monitor_ = nullptr;
     QSocketNotifier* notifier_ = nullptr;
     std::function<void()> handler_;
+    std::vector<std::string> removed_;
 };
 
 }  // namespace zevir

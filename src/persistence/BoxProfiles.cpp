@@ -29,14 +29,10 @@ void BoxProfiles::BtnLoadProfileClick()
     SendProfileCommand(proto::cmd::LoadProfile);
 }
 
-void BoxProfiles::SendLoadWarpProCoommamd()
+void BoxProfiles::SendLoadWarpProCoommamd(int channel)
 {
-    if (ctx_.state.LinkFlags == 0)
-        return;
-    PutTextCommand(ctx_.port.report(), static_cast<std::uint8_t>(ctx_.state.CurrentChannel),
-                   proto::mn::LoadWarpProgram, ctx_.state.SaveSlot + WarpProgramBase);
-    ctx_.state.LinkFlags |= link_flag::Waiting;
-    ctx_.port.send();
+    ctx_.SendTextCommand(proto::mn::LoadWarpProgram, ctx_.state.SaveSlot + WarpProgramBase,
+                         Context::Ack::Awaited, channel);
 }
 
 }  // namespace zevir

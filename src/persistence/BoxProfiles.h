@@ -17,7 +17,9 @@ public:
     void RBProfileIdxClick(int tag);
     void BtnSaveProfileClick();
     void BtnLoadProfileClick();
-    void SendLoadWarpProCoommamd();
+    // "WPM" with SaveSlot + 6 for `channel` (the current one when negative);
+    // the box acknowledges it.
+    void SendLoadWarpProCoommamd(int channel = -1);
 
 private:
     void SendProfileCommand(std::uint32_t code);

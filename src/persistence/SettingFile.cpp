@@ -120,9 +120,9 @@ std::optional<std::string> ValidateChannelRecord(const ChannelRecord& record)
     if (record.OutputWidth < 0 || record.OutputHeight < 0)
         return "negative output resolution " +
                ResolutionText(record.OutputWidth, record.OutputHeight);
-    if (record.OutputWidth > MaxRecordWidth || record.OutputHeight > MaxRecordHeight)
+    if (record.OutputWidth > MaxRecordSize || record.OutputHeight > MaxRecordSize)
         return "output resolution " + ResolutionText(record.OutputWidth, record.OutputHeight) +
-               " is larger than " + ResolutionText(MaxRecordWidth, MaxRecordHeight);
+               " is larger than " + ResolutionText(MaxRecordSize, MaxRecordSize);
     return std::nullopt;
 }
 

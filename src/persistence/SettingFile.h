@@ -40,9 +40,10 @@ struct ChannelRecord {
     bool operator==(const ChannelRecord&) const = default;
 };
 
-// Largest resolution whose mesh the tables cover completely.
-inline constexpr std::int32_t MaxRecordWidth = 1984;
-inline constexpr std::int32_t MaxRecordHeight = 1232;
+// The box reports resolutions as 16-bit numbers: a record beyond them was
+// not written from a box. Larger outputs than the tables cover are sampled as
+// far as the tables go, as for a box that reports them.
+inline constexpr std::int32_t MaxRecordSize = 65535;
 
 ChannelRecord RecordFromChannel(const ChannelState& ch);
 // Copies all five fields into the channel, nothing else.
@@ -63,6 +64,8 @@ std::size_t ReadChannelRecord(std::span<const std::uint8_t> file, int ch, Channe
 // Why a record cannot be used as a channel's warp, or nothing when it can:
 // a grid mode outside 0..6, a negative width or height, or one larger than
 // the mesh tables cover (1984 x 1232).
+// Why the warp of a loaded channel cannot be computed from the record
+// ("grid mode 9 is outside 0..6"), or nothing when it can.
 std::optional<std::string> ValidateChannelRecord(const ChannelRecord& record);
 
 } // namespace zevir

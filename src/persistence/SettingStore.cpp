@@ -1,7 +1,5 @@
 #include "persistence/SettingStore.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSaveFile>
 
@@ -39,17 +37,6 @@ bool SettingStore::SaveSetting(const QString& path)
     return true;
 }
 
-void SettingStore::WaitForUpload()
-{
-    // The replies that advance the upload are handled in this loop; the
-    // upload's own watchdog and a lost link end it, and so does this limit.
-    QElapsedTimer timer;
-    timer.start();
-    while (ctx_.state.waiting() && ctx_.state.connected() &&
-           timer.elapsed() < UploadWaitLimitMs)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-}
-
 bool SettingStore::LoadSetting(const QString& path)
 {
     QFile file(path);
@@ -68,19 +55,20 @@ bool SettingStore::LoadSetting(const QString& path)
     const std::span<const std::uint8_t> image(reinterpret_cast<const std::uint8_t*>(bytes.data()),
                                               static_cast<std::size_t>(bytes.size()));
 
-    // Every record is checked before anything changes: a bad mode or a
-    // resolution the tables cannot hold refuses the whole file.
+    // The records of the channels the box reports are checked before anything
+    // changes: one whose warp cannot be computed refuses the whole file. The
+    // others are only stored, as they are.
     ToolState& s = ctx_.state;
     std::array<bool, ChannelCount> keepWarp{};
     for (int ch = 0; ch < ChannelCount; ++ch) {
+        const bool reported = (s.ActiveChannelMask & (1u << ch)) != 0;
         ChannelRecord record = RecordFromChannel(s.channels[static_cast<std::size_t>(ch)]);
         ReadChannelRecord(image, ch, record);
-        if (const auto why = ValidateChannelRecord(record)) {
+        if (const auto why = reported ? ValidateChannelRecord(record) : std::nullopt) {
             ctx_.ui().ShowError("\"" + path.toStdString() + "\" cannot be loaded: " +
                                 ChannelName(ch) + ": " + *why);
             return false;
         }
-        const bool reported = (s.ActiveChannelMask & (1u << ch)) != 0;
         keepWarp[static_cast<std::size_t>(ch)] =
             reported && (record.OutputWidth == 0 || record.OutputHeight == 0);
     }
@@ -101,10 +89,11 @@ bool SettingStore::LoadSetting(const QString& path)
                 continue;
             }
             ApplyReportedChannelRecord(s, image);
+            // Each channel's tables go to the box behind the ones before it;
+            // the tool does not wait for them.
             if (ch != remembered) {
                 CalcWarpTable(s);
                 upload_.SendTable();
-                WaitForUpload();
             }
         }
         s.CurrentChannel = remembered;

@@ -11,9 +11,6 @@ namespace zevir {
 
 class SettingStore {
 public:
-    // How long one channel's upload may take before loading goes on.
-    static constexpr int UploadWaitLimitMs = 10000;
-
     SettingStore(Context& context, MeshUpload& upload) : ctx_(context), upload_(upload) {}
 
     // Writes the file atomically: a failed save leaves the old file as it was.
@@ -24,8 +21,6 @@ public:
     bool LoadSetting(const QString& path);
 
 private:
-    void WaitForUpload();
-
     Context& ctx_;
     MeshUpload& upload_;
 };

@@ -41,14 +41,6 @@ RegisterInspector::Cell Next(RegisterInspector::Cell c)
 
 }  // namespace
 
-RegisterInspector::RegisterInspector(Context& context, ReplyDispatcher& dispatcher)
-    : ctx_(context)
-{
-    dispatcher.Register(proto::reply::RegistersWritten, [this](const InputReport&) { OnWritten(); });
-    dispatcher.Register(proto::reply::RegistersRead,
-                        [this](const InputReport& r) { OnRead(r); });
-}
-
 std::optional<std::uint32_t> RegisterInspector::ParseCell(const std::string& text)
 {
     const auto v = ParseHexDigits(text, 8);
@@ -109,12 +101,16 @@ void RegisterInspector::RegGridSetEditText(int col, int row, const std::string& 
     }
     if (!ctx_.state.connected())
         return;
-    ctx_.state.RegReplyPending = true;
+    const std::uint8_t channel = static_cast<std::uint8_t>(ctx_.state.CurrentChannel);
     const RegisterPair pair{static_cast<std::uint8_t>(Address(current_.col, current_.row)),
                             static_cast<std::uint8_t>(v)};
-    PutRegisterWrite(ctx_.port.report(), static_cast<std::uint8_t>(ctx_.state.CurrentChannel),
-                     std::span(&pair, 1));
-    ctx_.port.send();
+    // The written register is read back once the box has taken the write.
+    Run("Register write", {{[channel, pair](OutputReport& r) {
+                                PutRegisterWrite(r, channel, std::span(&pair, 1));
+                                return true;
+                            },
+                            proto::reply::RegistersWritten, nullptr},
+                           ReadCurrentCell()});
     ctx_.state.RegCommitPending = false;
 }
 
@@ -128,18 +124,36 @@ std::optional<std::uint8_t> RegisterInspector::Bank()
     return static_cast<std::uint8_t>(*bank & 0xFF);
 }
 
+ExchangeOperation::Exchange RegisterInspector::ReadCurrentCell()
+{
+    // The bank and the cell are read when the frame goes out.
+    return {[this](OutputReport& r) {
+                const auto bank = Bank();
+                if (!bank)
+                    return false;
+                const std::uint8_t address =
+                    static_cast<std::uint8_t>(Address(current_.col, current_.row));
+                PutRegisterRead(r, static_cast<std::uint8_t>(ctx_.state.CurrentChannel), *bank,
+                                std::span(&address, 1));
+                return true;
+            },
+            proto::reply::RegistersRead, [this](const InputReport& reply) { OnRead(reply); }};
+}
+
+void RegisterInspector::Run(std::string title, std::vector<ExchangeOperation::Exchange> exchanges)
+{
+    if (ctx_.runner == nullptr)
+        return;
+    ctx_.runner->Submit(std::make_unique<ExchangeOperation>(ctx_, BoxOperation::Kind::Registers,
+                                                            std::move(title),
+                                                            std::move(exchanges)));
+}
+
 void RegisterInspector::RegGridDblClick()
 {
     if (!ctx_.state.connected())
         return;
-    const auto bank = Bank();
-    if (!bank)
-        return;
-    const std::uint8_t address = static_cast<std::uint8_t>(Address(current_.col, current_.row));
-    PutRegisterRead(ctx_.port.report(), static_cast<std::uint8_t>(ctx_.state.CurrentChannel),
-                    *bank, std::span(&address, 1));
-    ctx_.state.RegReplyPending = true;
-    ctx_.port.send();
+    Run("Register read", {ReadCurrentCell()});
 }
 
 void RegisterInspector::BtnReadBankClick()
@@ -149,25 +163,20 @@ void RegisterInspector::BtnReadBankClick()
     const auto bank = Bank();
     if (!bank)
         return;
-    std::array<std::uint8_t, BankReadCount> addresses{};
-    for (int j = 0; j < BankReadCount; ++j)
-        addresses[static_cast<std::size_t>(j)] = static_cast<std::uint8_t>(j);
-    PutRegisterRead(ctx_.port.report(), static_cast<std::uint8_t>(ctx_.state.CurrentChannel),
-                    *bank, addresses);
-    ctx_.state.RegReplyPending = true;
-    ctx_.port.send();
-}
-
-void RegisterInspector::OnWritten()
-{
-    if (ctx_.state.RegReplyPending)
-        RegGridDblClick();
+    const std::uint8_t channel = static_cast<std::uint8_t>(ctx_.state.CurrentChannel);
+    Run("Bank read", {{[channel, bank = *bank](OutputReport& r) {
+                           std::array<std::uint8_t, BankReadCount> addresses{};
+                           for (int j = 0; j < BankReadCount; ++j)
+                               addresses[static_cast<std::size_t>(j)] = static_cast<std::uint8_t>(j);
+                           PutRegisterRead(r, channel, bank, addresses);
+                           return true;
+                       },
+                       proto::reply::RegistersRead,
+                       [this](const InputReport& reply) { OnRead(reply); }}});
 }
 
 void RegisterInspector::OnRead(const InputReport& report)
 {
-    if (!ctx_.state.RegReplyPending)
-        return;
     // Only as many pairs as the report holds are read, whatever it claims.
     const std::size_t count = std::min<std::size_t>(report.param1(), proto::MaxRegisterPairs);
     for (std::size_t j = 0; j < count; ++j) {
@@ -175,7 +184,6 @@ void RegisterInspector::OnRead(const InputReport& report)
         const std::uint8_t v = report[proto::PayloadOffset + 2 * j + 1];
         ctx_.ui().SetRegCell((a & 0x0F) + 1, (a >> 4) + 1, Hex2(v));
     }
-    ctx_.state.RegReplyPending = false;
 }
 
 RegisterInspector::Detail RegisterInspector::RegGridSelectCell(int col, int row)

@@ -8,7 +8,8 @@
 #include <string>
 
 #include "core/Context.h"
-#include "link/ReplyDispatcher.h"
+#include "link/ExchangeOperation.h"
+#include "link/OperationRunner.h"
 
 namespace zevir {
 
@@ -31,7 +32,7 @@ public:
 
     static constexpr int BankReadCount = 128;
 
-    RegisterInspector(Context& context, ReplyDispatcher& dispatcher);
+    explicit RegisterInspector(Context& context) : ctx_(context) {}
 
     // The grid's current cell, kept by the page.
     void SetCurrentCell(Cell cell) { current_ = cell; }
@@ -52,7 +53,8 @@ public:
     static std::string IntToHex(const std::string& text);
 
 private:
-    void OnWritten();
+    ExchangeOperation::Exchange ReadCurrentCell();
+    void Run(std::string title, std::vector<ExchangeOperation::Exchange> exchanges);
     void OnRead(const InputReport& report);
     std::optional<std::uint8_t> Bank();
 

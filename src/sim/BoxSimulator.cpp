@@ -295,6 +295,12 @@ void BoxSimulator::SetLatency(std::chrono::milliseconds latency)
     latency_ = std::max(latency, std::chrono::milliseconds(0));
 }
 
+void BoxSimulator::SetLatencyFor(std::uint32_t replyCode, std::chrono::milliseconds latency)
+{
+    std::lock_guard lock(mutex_);
+    codeLatency_[replyCode] = std::max(latency, std::chrono::milliseconds(0));
+}
+
 void BoxSimulator::DropNextReplies(int n)
 {
     std::lock_guard lock(mutex_);
@@ -586,7 +592,9 @@ void BoxSimulator::Send(const InputReport& reply)
     }
     if (replies_.size() >= MaxQueuedReplies)
         replies_.pop_front();
-    replies_.push_back({reply.bytes(), Clock::now() + latency_});
+    const auto special = codeLatency_.find(reply.code());
+    replies_.push_back(
+        {reply.bytes(), Clock::now() + (special != codeLatency_.end() ? special->second : latency_)});
 }
 
 void BoxSimulator::Ack(const OutputReport& in)

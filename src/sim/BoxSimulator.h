@@ -81,6 +81,8 @@ class BoxSimulator {
     // ---- Faults ---------------------------------------------------------------
     // Each reply becomes readable this long after the command that caused it.
     void SetLatency(std::chrono::milliseconds latency);
+    // Replies with this code take this long instead (a slot write, say).
+    void SetLatencyFor(std::uint32_t replyCode, std::chrono::milliseconds latency);
     // The next n replies (or reports sent on its own) are lost.
     void DropNextReplies(int n);
     int PendingDrops() const;
@@ -187,6 +189,7 @@ class BoxSimulator {
     bool plugged_ = true;
     std::uint64_t generation_ = 1;
     std::chrono::milliseconds latency_{0};
+    std::map<std::uint32_t, std::chrono::milliseconds> codeLatency_;
     int dropNext_ = 0;
     bool silent_ = false;
 

@@ -23,6 +23,8 @@ class SimulatedDevice : public HidDevice {
     void flush() override;
 
     BoxSimulator& box() const { return *box_; }
+    // The plug-in of the box this device belongs to.
+    std::uint64_t generation() const { return generation_; }
 
   private:
     std::shared_ptr<BoxSimulator> box_;

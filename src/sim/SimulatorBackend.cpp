@@ -52,6 +52,24 @@ void SimulatorBackend::setChangeHandler(std::function<void()> handler)
     handler_ = std::move(handler);
 }
 
+bool SimulatorBackend::stillAttached(const HidDevice& device)
+{
+    const auto* simulated = dynamic_cast<const SimulatedDevice*>(&device);
+    return simulated != nullptr && &simulated->box() == box_.get() && box_->IsPlugged() &&
+           simulated->generation() == box_->Generation();
+}
+
+void SimulatorBackend::otherDeviceChanged()
+{
+    QMetaObject::invokeMethod(
+        &context_,
+        [this] {
+            if (handler_)
+                handler_();
+        },
+        Qt::QueuedConnection);
+}
+
 void SimulatorBackend::unplug()
 {
     box_->Unplug();

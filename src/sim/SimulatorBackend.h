@@ -27,10 +27,13 @@ class SimulatorBackend : public HidBackend {
     std::vector<HidDeviceInfo> enumerate() override;
     std::unique_ptr<HidDevice> open(std::uint16_t vendorId, std::uint16_t productId) override;
     void setChangeHandler(std::function<void()> handler) override;
+    bool stillAttached(const HidDevice& device) override;
 
     const std::shared_ptr<BoxSimulator>& box() const { return box_; }
     void unplug();
     void replug();
+    // Another HID device (a mouse, a keyboard) arrived or left.
+    void otherDeviceChanged();
 
   private:
     std::shared_ptr<BoxSimulator> box_;

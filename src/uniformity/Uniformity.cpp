@@ -150,12 +150,10 @@ void Uniformity::InitUniformity()
     InitUniformityTables(ctx_.state.current());
 }
 
-void Uniformity::SendTablePacket(std::uint32_t code,
-                                 const std::array<std::int32_t, UniEntries>& table, bool withEnable)
+void Uniformity::PutTablePacket(OutputReport& report, std::uint32_t code,
+                                const std::array<std::int32_t, UniEntries>& table, int index,
+                                std::optional<bool> enable)
 {
-    if (!ctx_.state.connected())
-        return;
-    const int index = ctx_.state.UploadIndex;
     if (index < 0 || index >= PacketCount)
         return;
     const int first = index * EntriesPerPacket;
@@ -167,20 +165,9 @@ void Uniformity::SendTablePacket(std::uint32_t code,
             payload[static_cast<std::size_t>(4 * k + b)] =
                 static_cast<std::uint8_t>((v >> (8 * b)) & 0xFF);
     }
-    if (withEnable && index == PacketCount - 1)
-        payload.back() = static_cast<std::uint8_t>(ctx_.state.current().UniEnable != 0 ? 1 : 0);
-    PutTablePacket(ctx_.port.report(), code, static_cast<std::uint8_t>(index), payload);
-    ctx_.port.send();
-}
-
-void Uniformity::SendUniGainTable()
-{
-    SendTablePacket(proto::cmd::UniGainPacket, ctx_.state.current().UniGain, false);
-}
-
-void Uniformity::SendUniBiasTable()
-{
-    SendTablePacket(proto::cmd::UniOffsetPacket, ctx_.state.current().UniOffset, true);
+    if (enable && index == PacketCount - 1)
+        payload.back() = static_cast<std::uint8_t>(*enable ? 1 : 0);
+    zevir::PutTablePacket(report, code, static_cast<std::uint8_t>(index), payload);
 }
 
 void Uniformity::Update(UniPoint sliders)

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 #include "blend/BlendZones.h"
@@ -68,10 +69,12 @@ class Uniformity {
     void DrawUniformityCursor();
     void ResetUniformity();
     void InitUniformity();
-    // Packet UploadIndex (0..5) of the gain or offset table; the save chain
-    // that counts the packets calls these.
-    void SendUniGainTable();
-    void SendUniBiasTable();
+    // Packet `index` (0..5) of a gain (0x1004) or offset (0x1005) table:
+    // 120 entries as 32-bit little-endian words, 80 in the last packet, whose
+    // offset table also carries the enable flag in the frame's last byte.
+    static void PutTablePacket(OutputReport& report, std::uint32_t code,
+                               const std::array<std::int32_t, UniEntries>& table, int index,
+                               std::optional<bool> enable);
 
     // Operator actions. Each returns the values the two sliders should show.
     // Applies the slider values to the cursor point.
@@ -86,8 +89,6 @@ class Uniformity {
     void UniformityTabShown();
 
   private:
-    void SendTablePacket(std::uint32_t code, const std::array<std::int32_t, UniEntries>& table,
-                         bool withEnable);
     std::uint8_t channelByte() const
     {
         return static_cast<std::uint8_t>(ctx_.state.CurrentChannel & 3);

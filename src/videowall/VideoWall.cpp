@@ -1,10 +1,10 @@
 #include "videowall/VideoWall.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <string>
 
 namespace zevir {
@@ -29,11 +29,6 @@ std::int32_t* OverLapField(ChannelState& ch, int side)
     default:
         return nullptr;
     }
-}
-
-void ClearWaiting(ToolState& state)
-{
-    state.LinkFlags &= static_cast<std::uint8_t>(~link_flag::Waiting);
 }
 
 } // namespace
@@ -101,37 +96,27 @@ void VideoWall::SendPanCoommamd(int axis, int value)
 
 void VideoWall::SendOverLapCoommamd(int side, int value)
 {
-    SendOverLapTo(ctx_.state.CurrentChannel, side, value);
-}
-
-void VideoWall::SendOverLapTo(int channel, int side, int value)
-{
     if (side < wall_side::Left || side > wall_side::Bottom)
         return;
     ctx_.SendTextCommand(OverLapMnemonics[static_cast<std::size_t>(side)], value,
-                         Context::Ack::Awaited, channel & 3);
+                         Context::Ack::Awaited);
 }
 
-void VideoWall::WaitForAck(int side, int pauseMs)
+void VideoWall::SendOverLapAndWait(int channel, int side, int pauseMs)
 {
-    QElapsedTimer silence;
-    silence.start();
-    while (ctx_.state.waiting()) {
-        if (!ctx_.state.connected()) {
-            ClearWaiting(ctx_.state);
-            return;
-        }
+    // Shared with the handler: a wait that outlives this call (it cannot, but
+    // the handler is kept by the runner) finds the flag still there.
+    auto ended = std::make_shared<bool>(false);
+    const bool sent =
+        ctx_.SendTextCommand(OverLapMnemonics[static_cast<std::size_t>(side)], 0,
+                             Context::Ack::Awaited, channel, [ended](bool) { *ended = true; });
+    if (!sent)
+        return;
+    while (!*ended && ctx_.state.connected()) {
         ctx_.Pause(pauseMs);
         // Lets the reader hand over the acknowledgement (and the operator act).
         if (QCoreApplication::instance() != nullptr)
-            QCoreApplication::processEvents();
-        if (ctx_.state.waiting() && silence.elapsed() >= ackSilenceMs_) {
-            ctx_.ui().AppendLog("Overlap reset: no reply to " +
-                                std::string(OverLapMnemonics[static_cast<std::size_t>(side)]) +
-                                ", going on");
-            ClearWaiting(ctx_.state);
-            return;
-        }
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 }
 
@@ -146,10 +131,9 @@ void VideoWall::ResetOverLap()
     ChannelState& ch = ctx_.state.channels.at(static_cast<std::size_t>(channel));
     for (int side = wall_side::Left; side <= wall_side::Bottom; ++side)
         *OverLapField(ch, side) = 0;
-    for (int side = wall_side::Left; side <= wall_side::Bottom; ++side) {
-        SendOverLapTo(channel, side, 0);
-        WaitForAck(side, side == wall_side::Left ? FirstAckPauseMs : AckPauseMs);
-    }
+    for (int side = wall_side::Left; side <= wall_side::Bottom; ++side)
+        SendOverLapAndWait(channel, side,
+                           side == wall_side::Left ? FirstAckPauseMs : AckPauseMs);
     resetRunning_ = false;
 }
 

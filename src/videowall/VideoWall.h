@@ -29,8 +29,6 @@ class VideoWall {
     // Pauses between looks at the acknowledgement of an overlap reset line.
     static constexpr int FirstAckPauseMs = 50;
     static constexpr int AckPauseMs = 500;
-    // After this long without an acknowledgement a reset line is given up.
-    static constexpr int DefaultAckSilenceMs = 3000;
 
     explicit VideoWall(Context& context)
         : ctx_(context)
@@ -57,20 +55,19 @@ class VideoWall {
     // ignored.
     void ResetOverLap();
     bool resetRunning() const { return resetRunning_; }
-    void setAckSilenceMs(int ms) { ackSilenceMs_ = ms; }
 
     // The page came to the front: pattern off, cursor off, marker off.
     void VideoWallTabShown();
 
   private:
-    void SendOverLapTo(int channel, int side, int value);
-    void WaitForAck(int side, int pauseMs);
+    // Sends one overlap line and waits, handling events, until the box has
+    // acknowledged it or the wait for it has ended (silence, link down).
+    void SendOverLapAndWait(int channel, int side, int pauseMs);
 
     Context& ctx_;
     BoxCursor cursor_;
     BlendZones zones_;
     bool resetRunning_ = false;
-    int ackSilenceMs_ = DefaultAckSilenceMs;
 };
 
 } // namespace zevir

@@ -1,42 +1,27 @@
-// The mesh upload: 42 X packets, 42 Y packets and a commit, each sent when the
-// box has acknowledged the one before.
+// Sends the current channel's mesh tables to the box through the operation
+// runner: an upload asked for while another runs waits behind it, and a newer
+// one for the same channel replaces one that has not started.
 #pragma once
 
 #include "core/Context.h"
-#include "link/ReplyDispatcher.h"
-#include "link/ReplyWatchdog.h"
+#include "link/OperationRunner.h"
 
 namespace zevir {
 
 class MeshUpload {
 public:
-    static constexpr int ColumnsPerPacket = 3;
-    static constexpr int PacketBytes = ColumnsPerPacket * 78 * 2;  // 468
-    static constexpr int LastPacketIndex = 123;
+    MeshUpload(Context& context, OperationRunner& runner) : ctx_(context), runner_(runner) {}
 
-    MeshUpload(Context& context, ReplyDispatcher& dispatcher);
-
-    // Starts a new chain at packet 0 (also while one runs).
+    // Uploads MeshX and MeshY as they are now for CurrentChannel; nothing
+    // while the link is down.
     void SendTable();
-    void SendXTable();
-    void SendYTable();
-    void UpdateWarpTable();
 
-    bool running() const { return running_; }
-    // Ends the chain without touching the box (link down, silence).
-    void Abort();
-    ReplyWatchdog& watchdog() { return watchdog_; }
+    // A mesh upload runs or waits.
+    bool running() const;
 
 private:
-    void SendPacket(std::uint32_t code, const MeshTable& table);
-    void OnXTaken();
-    void OnYTaken();
-    void OnCommitted();
-    void OnSilence();
-
     Context& ctx_;
-    bool running_ = false;
-    ReplyWatchdog watchdog_;
+    OperationRunner& runner_;
 };
 
 }  // namespace zevir

@@ -1,100 +1,83 @@
 #include "warp/SaveToBox.h"
 
+#include <memory>
+
+#include "link/Protocol.h"
+#include "warp/SaveToBoxOperation.h"
+
 namespace zevir {
 
-SaveToBox::SaveToBox(Context& context, ReplyDispatcher& dispatcher, BoxProfiles& profiles,
-                     std::function<void()> sendGainPacket, std::function<void()> sendOffsetPacket)
-    : ctx_(context)
-    , profiles_(profiles)
-    , sendGain_(std::move(sendGainPacket))
-    , sendOffset_(std::move(sendOffsetPacket))
-    , watchdog_([this] { OnSilence(); })
+namespace {
+
+class SaveOperation final : public SaveToBoxOperation {
+public:
+    SaveOperation(Context& context, int channel, int slot, std::function<void()> confirmed,
+                  std::function<void()> announce, std::function<void()> late)
+        : SaveToBoxOperation(context, channel, slot, std::move(confirmed), std::move(announce))
+        , late_(std::move(late))
+    {
+    }
+    void OnSilence() override
+    {
+        SaveToBoxOperation::OnSilence();
+        if (waitedForSlotWrite())
+            late_();
+    }
+
+private:
+    std::function<void()> late_;
+};
+
+}  // namespace
+
+SaveToBox::SaveToBox(Context& context, OperationRunner& runner, BoxProfiles& profiles)
+    : ctx_(context), runner_(runner), profiles_(profiles)
 {
-    dispatcher.Register(proto::reply::UniGainTaken, [this](const InputReport&) { OnGainTaken(); });
-    dispatcher.Register(proto::reply::UniOffsetTaken,
-                        [this](const InputReport&) { OnOffsetTaken(); });
-    dispatcher.Register(proto::reply::SaveDone, [this](const InputReport&) { OnSaved(); });
+    runner_.SetUnclaimedHandler(proto::reply::SaveDone,
+                                [this](const InputReport& r) { OnLateConfirmation(r); });
 }
 
 void SaveToBox::BtnSaveMapClick(int slot)
 {
-    if (ctx_.state.waiting() || slot < 0 || slot >= SlotCount)
+    if (ctx_.state.waiting() || slot < 0 || slot >= SlotCount || !ctx_.state.connected())
         return;
-    if (!ctx_.state.connected())
-        return;
+    const int channel = ctx_.state.CurrentChannel & 3;
     ctx_.state.SaveSlot = slot;
-    ctx_.state.UploadIndex = 0;
-    // The chain shares UploadIndex with the mesh upload, so point moves must
-    // wait for it as they wait for a mesh upload.
-    ctx_.state.LinkFlags |= link_flag::Waiting;
-    running_ = true;
-    sendGain_();
-    watchdog_.Arm();
+    late_.reset();
+    runner_.Submit(std::make_unique<SaveOperation>(
+        ctx_, channel, slot, [this, channel, slot] { OnConfirmed(channel, slot); },
+        [this] { Announce(); }, [this, channel, slot] { late_ = LateSave{channel, slot}; }));
 }
 
-void SaveToBox::SaveWarpMap(int slot)
+void SaveToBox::OnConfirmed(int channel, int slot)
 {
-    if (ctx_.state.LinkFlags == 0)
-        return;
-    PutChannelCommand(ctx_.port.report(), proto::cmd::SaveWarpMap,
-                      static_cast<std::uint8_t>(ctx_.state.CurrentChannel),
-                      static_cast<std::uint8_t>(slot));
-    ctx_.port.send();
-    watchdog_.Arm();
+    ctx_.state.SaveSlot = slot;
+    profiles_.SendLoadWarpProCoommamd(channel);
 }
 
-void SaveToBox::OnGainTaken()
+void SaveToBox::Announce()
 {
-    // A reply of a chain that has ended sends nothing.
-    if (!running_ || !ctx_.state.connected())
-        return;
-    ctx_.state.UploadIndex += 1;
-    if (ctx_.state.UploadIndex >= UniPackets) {
-        ctx_.state.UploadIndex = 0;
-        sendOffset_();
-    } else {
-        sendGain_();
-    }
-    watchdog_.Arm();
-}
-
-void SaveToBox::OnOffsetTaken()
-{
-    if (!running_ || !ctx_.state.connected())
-        return;
-    ctx_.state.UploadIndex += 1;
-    if (ctx_.state.UploadIndex >= UniPackets) {
-        SaveWarpMap(ctx_.state.SaveSlot);
-    } else {
-        sendOffset_();
-        watchdog_.Arm();
-    }
-}
-
-void SaveToBox::OnSaved()
-{
-    if (!running_)
-        return;
-    running_ = false;
-    watchdog_.Disarm();
-    profiles_.SendLoadWarpProCoommamd();
-    ctx_.state.LinkFlags &= static_cast<std::uint8_t>(~link_flag::Waiting);
     ctx_.ui().ShowMessageDialog("Data was saved!", "ZEVIR 2");
 }
 
-void SaveToBox::Abort()
+void SaveToBox::OnLateConfirmation(const InputReport&)
 {
-    running_ = false;
-    watchdog_.Disarm();
+    // The reply carries nothing but its code: it confirms the one save that
+    // outlasted its wait (a newer save forgets it), and only once.
+    if (!late_)
+        return;
+    const LateSave save = *late_;
+    late_.reset();
+    OnConfirmed(save.channel, save.slot);
+    ctx_.ui().ShowOperationOutcome(
+        {OperationResult::Done, "Saved to slot " + std::to_string(save.slot + 1), false});
+    Announce();
 }
 
-void SaveToBox::OnSilence()
+bool SaveToBox::running() const
 {
-    if (!running_)
-        return;
-    Abort();
-    ctx_.state.LinkFlags &= static_cast<std::uint8_t>(~link_flag::Waiting);
-    ctx_.ui().AppendLog("Save to Box stopped: the box did not answer");
+    const BoxOperation* op = runner_.running();
+    return op != nullptr && op->kind() == BoxOperation::Kind::SaveToBox;
 }
 
 }  // namespace zevir

@@ -1,13 +1,12 @@
-// Save to Box: the uniformity gain and offset tables go to the box packet by
-// packet, then the box stores its warp and uniformity in the chosen slot and
-// is told to load that slot's warp program.
+// Save to Box: the current channel's uniformity tables go to the box, then the
+// box stores its warp and uniformity in the chosen slot and is told to load
+// that slot's warp program.
 #pragma once
 
-#include <functional>
+#include <optional>
 
 #include "core/Context.h"
-#include "link/ReplyDispatcher.h"
-#include "link/ReplyWatchdog.h"
+#include "link/OperationRunner.h"
 #include "persistence/BoxProfiles.h"
 
 namespace zevir {
@@ -15,31 +14,28 @@ namespace zevir {
 class SaveToBox {
 public:
     static constexpr int SlotCount = 10;
-    static constexpr int UniPackets = 6;
 
-    // The packet senders send the packet that UploadIndex names.
-    SaveToBox(Context& context, ReplyDispatcher& dispatcher, BoxProfiles& profiles,
-              std::function<void()> sendGainPacket, std::function<void()> sendOffsetPacket);
+    SaveToBox(Context& context, OperationRunner& runner, BoxProfiles& profiles);
 
+    // Nothing while the box is busy (LinkFlags bit 1) or the link is down.
     void BtnSaveMapClick(int slot);
-    void SaveWarpMap(int slot);
 
-    bool running() const { return running_; }
-    void Abort();
-    ReplyWatchdog& watchdog() { return watchdog_; }
+    bool running() const;
 
 private:
-    void OnGainTaken();
-    void OnOffsetTaken();
-    void OnSaved();
-    void OnSilence();
+    void OnConfirmed(int channel, int slot);
+    void Announce();
+    void OnLateConfirmation(const InputReport& reply);
 
     Context& ctx_;
+    OperationRunner& runner_;
     BoxProfiles& profiles_;
-    std::function<void()> sendGain_;
-    std::function<void()> sendOffset_;
-    bool running_ = false;
-    ReplyWatchdog watchdog_;
+    // A save whose slot write outlasted the wait: its confirmation is still taken.
+    struct LateSave {
+        int channel;
+        int slot;
+    };
+    std::optional<LateSave> late_;
 };
 
 }  // namespace zevir

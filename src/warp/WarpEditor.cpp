@@ -1,5 +1,10 @@
 #include "warp/WarpEditor.h"
 
+#include <memory>
+
+#include "link/ExchangeOperation.h"
+#include "link/OperationRunner.h"
+
 #include <algorithm>
 
 #include "warp/GridModes.h"
@@ -251,11 +256,20 @@ void WarpEditor::Reset()
 
 void WarpEditor::ResetBoxWarp()
 {
-    if (ctx_.state.LinkFlags == 0)
+    if (ctx_.state.LinkFlags == 0 || ctx_.runner == nullptr)
         return;
-    PutChannelCommand(ctx_.port.report(), proto::cmd::ResetBoxWarp,
-                      static_cast<std::uint8_t>(ctx_.state.CurrentChannel));
-    ctx_.port.send();
+    // An upload of the old warp that has not been committed ends without its
+    // commit first, so the box never commits it over the reset.
+    const auto channel = static_cast<std::uint8_t>(ctx_.state.CurrentChannel & 3);
+    ctx_.runner->Submit(std::make_unique<ExchangeOperation>(
+        ctx_, BoxOperation::Kind::ResetWarp, "Reset",
+        std::vector<ExchangeOperation::Exchange>{{[channel](OutputReport& r) {
+                                                      PutChannelCommand(
+                                                          r, proto::cmd::ResetBoxWarp, channel);
+                                                      return true;
+                                                  },
+                                                  0, nullptr}},
+        channel));
 }
 
 void WarpEditor::Push_Undo_Data()

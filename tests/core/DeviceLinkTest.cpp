@@ -112,12 +112,11 @@ TEST_F(LinkTest, DisconnectEmptiesEveryUndoStoreAndClearsTheInspector)
         ch.UndoPos = 40;
     }
     view.cells[3][4] = "7F";
-    state().RegReplyPending = state().RegCommitPending = true;
+    state().RegCommitPending = true;
     tool->link().LinkBtnClick();
     for (const auto& ch : state().channels)
         EXPECT_EQ(ch.UndoPos, 0u);
     EXPECT_EQ(view.cells[3][4], "00");
-    EXPECT_FALSE(state().RegReplyPending);
     EXPECT_FALSE(state().RegCommitPending);
 }
 
@@ -134,9 +133,12 @@ TEST_F(LinkTest, UnpluggedBoxIsNotConnectedAndNothingIsWritten)
     EXPECT_FALSE(view.linkConnectedCaption);
 }
 
-TEST_F(LinkTest, DeviceChangeWhileConnectedReleasesTheBoxAndTheNextConnectWorks)
+TEST_F(LinkTest, ReplacedBoxReleasesTheOldDeviceAndTheNextConnectWorks)
 {
     ConnectAndSettle();
+    // Unplugged and plugged in again before the tool heard of either.
+    box->Unplug();
+    box->Replug();
     tool->link().HidCtlDeviceChange();
     EXPECT_FALSE(state().connected());
     EXPECT_FALSE(tool->link().readerRunning());
@@ -149,6 +151,23 @@ TEST_F(LinkTest, DeviceChangeWhileConnectedReleasesTheBoxAndTheNextConnectWorks)
     ConnectAndSettle();
     EXPECT_EQ(view.log[0], "VID:0416 PID:FE01");
     EXPECT_TRUE(tool->link().readerRunning());
+}
+
+TEST_F(LinkTest, AnotherDeviceArrivingOrLeavingChangesNothingDuringAnUpload)
+{
+    ConnectAndSettle();
+    box->ClearReceived();
+    box->SetLatency(std::chrono::milliseconds(1));
+    tool->meshUpload().SendTable();
+    ASSERT_TRUE(PumpUntil([&] { return box->ReceivedCount() >= 10; }));
+    const int commits = box->CommitCount(0);
+    backendPtr->otherDeviceChanged();
+    ASSERT_TRUE(PumpUntil([&] { return !state().waiting(); }));
+    EXPECT_TRUE(state().connected());
+    EXPECT_TRUE(tool->link().readerRunning());
+    EXPECT_EQ(box->ReceivedCount(), 85u);
+    EXPECT_EQ(box->CommitCount(0), commits + 1);
+    EXPECT_EQ(box->MeshX(0).words, state().MeshX.words);
 }
 
 TEST_F(LinkTest, UnplugRaisesDeviceChangeAndLeavesConnectDisabled)

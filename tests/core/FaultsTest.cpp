@@ -22,9 +22,18 @@ protected:
     void SetUp() override
     {
         ConnectAndSettle();
-        tool->meshUpload().watchdog().setSilenceMs(150);
-        tool->saveToBox().watchdog().setSilenceMs(150);
         box->ClearReceived();
+    }
+
+    // Until the running operation waits for the reply to the last frame the
+    // box took (or has ended): then a silent box has left it nothing to take.
+    void UntilAwaitingTheLastFrame()
+    {
+        ASSERT_TRUE(PumpUntil([&] {
+            const BoxOperation* op = tool->runner().running();
+            return op == nullptr ||
+                   static_cast<std::size_t>(op->progress().done) + 1 == box->ReceivedCount();
+        }));
     }
 
     // Lets the box take `n` reports, then applies the fault.
@@ -85,7 +94,9 @@ TEST_F(FaultTest, SilenceAtAnyStepOfTheMeshUploadEndsIt)
         box->SetLatency(milliseconds(2));
         tool->meshUpload().SendTable();
         AfterReports(step, [&] { box->SetSilent(true); });
-        ASSERT_TRUE(PumpUntil([&] { return !tool->meshUpload().running(); }, 3000)) << step;
+        UntilAwaitingTheLastFrame();
+        timers.operation().RunOut();
+        EXPECT_FALSE(tool->meshUpload().running()) << step;
         EXPECT_FALSE(state().waiting()) << step;
         EXPECT_TRUE(state().connected());
         box->SetLatency(milliseconds(0));
@@ -107,7 +118,15 @@ TEST_F(FaultTest, SilenceOrUnplugAtAnyStepOfSaveToBox)
                 else
                     box->SetSilent(true);
             });
-            ASSERT_TRUE(PumpUntil([&] { return !tool->saveToBox().running(); }, 3000))
+            if (!unplug) {
+                UntilAwaitingTheLastFrame();
+                // The box may take its time to write the slot, not a packet.
+                if (tool->saveToBox().running()) {
+                    EXPECT_EQ(timers.operation().limitMs(), step == 13 ? 15000 : 2000) << step;
+                }
+                timers.operation().RunOut();
+            }
+            ASSERT_TRUE(PumpUntil([&] { return !tool->saveToBox().running(); }))
                 << step << (unplug ? " unplugged" : " silent");
             EXPECT_FALSE(state().waiting());
             // The last step's reply may have been taken before the fault.
@@ -138,15 +157,25 @@ TEST_F(FaultTest, UnplugDuringLoadSettingEndsItAndKeepsWhatWasLoaded)
     }
     state().CurrentChannel = 0;
 
-    box->SetLatency(milliseconds(3));
-    // Unplugged while channel 1's upload is awaited (channel 0 is current, so
-    // channel 1 is the first to be uploaded and waited for).
-    QTimer::singleShot(60, [&] { backendPtr->unplug(); });
-    const auto start = steady_clock::now();
-    tool->settings().LoadSetting(path);
-    EXPECT_LT(steady_clock::now() - start, seconds(5)) << "the wait ends with the link";
-    EXPECT_FALSE(state().connected());
+    box->SetLatency(milliseconds(1));
+    // The uploads go out behind each other, channel 0 (the current one) last:
+    // unplugged while channel 2's tables are on their way.
+    const int commits1 = box->CommitCount(1), commits2 = box->CommitCount(2),
+              commits0 = box->CommitCount(0);
+    ASSERT_TRUE(tool->settings().LoadSetting(path));
     EXPECT_EQ(state().CurrentChannel, 0);
+    AfterReports(100, [&] { backendPtr->unplug(); });
+    ASSERT_TRUE(PumpUntil([&] { return !state().connected(); }));
+    EXPECT_FALSE(state().waiting());
+    EXPECT_EQ(box->CommitCount(1), commits1 + 1);
+    EXPECT_EQ(box->CommitCount(2), commits2);
+    EXPECT_EQ(box->CommitCount(0), commits0);
+    ASSERT_FALSE(view.outcomes.empty());
+    EXPECT_EQ(view.outcomes.back().result, OperationResult::Aborted);
+    EXPECT_NE(view.lastOutcome().find("CH 3: mesh upload stopped after"), std::string::npos)
+        << view.lastOutcome();
+    EXPECT_NE(view.lastOutcome().find("not sent: CH 4 CH 1"), std::string::npos)
+        << view.lastOutcome();
     for (int ch = 0; ch < ChannelCount; ++ch)
         EXPECT_EQ(state().channels[static_cast<std::size_t>(ch)].GridOffset[5][5].dx, ch + 1)
             << "every record is in memory, uploaded or not";

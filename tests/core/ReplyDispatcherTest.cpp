@@ -70,10 +70,19 @@ TEST_F(DispatcherTest, UnknownCodesChangeNothingAndAreReset)
     EXPECT_EQ(box->ReceivedCount(), 0u);
 }
 
-TEST_F(DispatcherTest, TextDoneClearsOnlyTheWaitingBit)
+TEST_F(DispatcherTest, TextDoneEndsTheWaitForAnAcknowledgedLineOnly)
 {
-    state().LinkFlags = link_flag::Connected | link_flag::Waiting;
+    ConnectAndSettle();
+    box->SetSilent(true);
+    ASSERT_TRUE(ctx().SendTextCommand(proto::mn::EdgeLeft, 50, Context::Ack::Awaited));
+    EXPECT_EQ(state().LinkFlags, link_flag::Connected | link_flag::Waiting);
     InputReport r = Reply(proto::reply::TextDone);
+    Dispatch(r);
+    EXPECT_EQ(state().LinkFlags, link_flag::Connected);
+
+    // An acknowledgement nobody waits for (a line sent without waiting)
+    // sets nothing and clears nothing.
+    r = Reply(proto::reply::TextDone);
     Dispatch(r);
     EXPECT_EQ(state().LinkFlags, link_flag::Connected);
 }

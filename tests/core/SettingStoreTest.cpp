@@ -143,8 +143,10 @@ TEST_F(SettingTest, ShortFilesAreReadAsFarAsTheyGo)
     EXPECT_EQ(state().channels[3].GridMode, 5);
 }
 
-TEST_F(SettingTest, BadRecordsAreRefusedBeforeAnythingChanges)
+TEST_F(SettingTest, BadRecordsOfReportedChannelsAreRefusedBeforeAnythingChanges)
 {
+    ConnectAndSettle();
+    ASSERT_EQ(state().ActiveChannelMask, 0x0F);
     Shape();
     const auto good = SerializeSettingFile(state());
     const struct {
@@ -154,7 +156,7 @@ TEST_F(SettingTest, BadRecordsAreRefusedBeforeAnythingChanges)
     } cases[] = {{16 + 2356 * 2 + 8, 7, "mode 7"},
                  {16 + 2356 * 1 + 8, -1, "mode -1"},
                  {16 + 2356 * 3 + 0, -1920, "negative width"},
-                 {16 + 2356 * 0 + 4, 5000, "height beyond the tables"}};
+                 {16 + 2356 * 0 + 4, 70000, "height no box reports"}};
     const ToolState before = state();
     for (const auto& c : cases) {
         auto bytes = good;
@@ -170,6 +172,70 @@ TEST_F(SettingTest, BadRecordsAreRefusedBeforeAnythingChanges)
         EXPECT_NE(view.errors[0].find("CH "), std::string::npos);
         EXPECT_EQ(SerializeSettingFile(state()), SerializeSettingFile(before)) << c.what;
     }
+}
+
+TEST_F(SettingTest, RecordsOfChannelsTheBoxDoesNotReportAreStoredAsTheyAre)
+{
+    // Not connected: no channel is reported, nothing is computed from the file.
+    Shape();
+    auto bytes = SerializeSettingFile(state());
+    bytes[16 + 2356 * 2 + 8] = 9;  // grid mode 9 on channel 2
+    Write(Path("odd.pxw"),
+          QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size())));
+    ASSERT_TRUE(tool->settings().LoadSetting(Path("odd.pxw")));
+    EXPECT_TRUE(view.errors.empty());
+    EXPECT_EQ(state().channels[2].GridMode, 9);
+    EXPECT_EQ(state().channels[1].GridMode, 3);
+}
+
+namespace {
+
+BoxConfig Wide()
+{
+    BoxConfig c;
+    c.output[1] = {2048, 1080};
+    return c;
+}
+
+class WideBox : public SettingTest {
+protected:
+    WideBox() { box->Configure(Wide()); }
+};
+
+}  // namespace
+
+TEST_F(WideBox, AFileSavedWithAnOutputWiderThanTheTablesLoadsAgain)
+{
+    ConnectAndSettle();
+    tool->channelSwitch().BtnChClick(1);
+    ASSERT_TRUE(PumpUntil([&] { return !state().waiting(); }));
+    ASSERT_EQ(state().current().OutputWidth, 2048);
+    tool->warpEditor().SelectMode(5);
+    state().current().CursorCol = 8;
+    state().current().CursorRow = 4;
+    ASSERT_EQ(tool->warpEditor().MovePoint(WarpEditor::Direction::Right),
+              WarpEditor::MoveResult::Uploaded);
+    ASSERT_TRUE(PumpUntil([&] { return !state().waiting(); }));
+    const MeshTable liveX = state().MeshX, liveY = state().MeshY;
+    ASSERT_TRUE(tool->settings().SaveSetting(Path("wide.pxw")));
+
+    // Another warp in between, then the file again.
+    tool->warpEditor().Reset();
+    ASSERT_TRUE(PumpUntil([&] { return !state().waiting(); }));
+    ASSERT_TRUE(tool->settings().LoadSetting(Path("wide.pxw")));
+    EXPECT_TRUE(view.errors.empty()) << view.errors.front();
+    ASSERT_TRUE(PumpUntil([&] { return !state().waiting(); }));
+    EXPECT_EQ(state().MeshX.words, liveX.words);
+    EXPECT_EQ(state().MeshY.words, liveY.words);
+    EXPECT_EQ(box->MeshX(1).words, liveX.words);
+
+    // The command line computes the same tables from the same file.
+    const QByteArray bytes = Read(Path("wide.pxw"));
+    const std::span<const std::uint8_t> image(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                              static_cast<std::size_t>(bytes.size()));
+    const MeshExportResult cli = ComputeMeshForChannel(image, 1);
+    ASSERT_TRUE(cli.ok()) << cli.error;
+    EXPECT_EQ(cli.bytes, MeshTablesToBytes(liveX, liveY));
 }
 
 TEST_F(SettingTest, ReportedChannelWithoutResolutionKeepsItsWarp)
@@ -209,7 +275,6 @@ TEST_F(SettingTest, SilentBoxDoesNotHoldLoadingForEver)
     Shape();
     ASSERT_TRUE(tool->settings().SaveSetting(Path("a.pxw")));
     ConnectAndSettle();
-    tool->meshUpload().watchdog().setSilenceMs(200);
     box->SetSilent(true);
     ASSERT_TRUE(tool->settings().LoadSetting(Path("a.pxw")));
     EXPECT_EQ(state().CurrentChannel, 0);

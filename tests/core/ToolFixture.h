@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "EventPump.h"
+#include "ManualTimers.h"
 #include "core/Tool.h"
 #include "core/ToolView.h"
 #include "sim/BoxSimulator.h"
@@ -48,7 +49,14 @@ public:
                 c = "00";
     }
 
+    std::vector<OperationProgress> progress;
+    std::vector<OperationOutcome> outcomes;
+
     void AppendLog(const std::string& line) override { log.push_back(line); }
+    void ShowOperationProgress(const OperationProgress& p) override { progress.push_back(p); }
+    void ShowOperationOutcome(const OperationOutcome& o) override { outcomes.push_back(o); }
+    // The text of the newest outcome, empty when none was reported.
+    std::string lastOutcome() const { return outcomes.empty() ? "" : outcomes.back().text; }
     void ShowMessageDialog(const std::string& text, const std::string& caption) override
     {
         messages.push_back(caption + ": " + text);
@@ -83,7 +91,9 @@ protected:
         backendPtr = backend.get();
         tool = std::make_unique<Tool>(std::move(backend));
         tool->SetView(&view);
-        // Tests check the pauses as lower bounds; they stay real.
+        // Tests check the pauses as lower bounds; they stay real. The silence
+        // limits run out only when a test says so.
+        timers.InstallIn(tool->runner());
     }
 
     ~ToolFixture() override
@@ -121,6 +131,7 @@ protected:
     ToolState& state() { return tool->state(); }
 
     RecordingView view;
+    ManualTimers timers;
     std::shared_ptr<BoxSimulator> box;
     SimulatorBackend* backendPtr = nullptr;
     std::unique_ptr<Tool> tool;

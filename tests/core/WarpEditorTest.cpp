@@ -69,7 +69,6 @@ TEST_F(EditorTest, RangeCheckStopsTwoPixelsShortOfTheNeighbour)
     ch().CursorCol = 8;
     ch().CursorRow = 8;
     ch().AdjustStep = 8;
-    tool->meshUpload().watchdog().setSilenceMs(2000);
 
     ASSERT_EQ(editor().MovePoint(Dir::Up), Result::Uploaded);
     EXPECT_EQ(ch().ControlGrid[8][8].y, 532.0f);

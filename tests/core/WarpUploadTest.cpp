@@ -89,13 +89,21 @@ TEST_F(UploadTest, NoUploadWithoutLink)
 
 TEST_F(UploadTest, SilentBoxEndsTheChainAndALateReplySendsNothing)
 {
-    tool->meshUpload().watchdog().setSilenceMs(200);
     box->SetSilent(true);
     tool->meshUpload().SendTable();
-    ASSERT_TRUE(PumpUntil([&] { return !state().waiting(); }, 2000));
+    ASSERT_TRUE(state().waiting());
+    EXPECT_EQ(timers.operation().limitMs(), 2000);
+    timers.operation().RunOut();
+    EXPECT_FALSE(state().waiting());
     EXPECT_FALSE(tool->meshUpload().running());
     ASSERT_FALSE(view.log.empty());
     EXPECT_NE(view.log.back().find("did not answer"), std::string::npos);
+    ASSERT_FALSE(view.outcomes.empty());
+    EXPECT_EQ(view.outcomes.back().result, OperationResult::Failed);
+    EXPECT_TRUE(view.outcomes.back().workLost);
+    EXPECT_NE(view.lastOutcome().find("CH 1: mesh upload stopped after 0 of 85 reports"),
+              std::string::npos)
+        << view.lastOutcome();
     EXPECT_EQ(box->ReceivedCount(), 1u);
 
     box->SetSilent(false);
@@ -112,10 +120,11 @@ TEST_F(UploadTest, SilentBoxEndsTheChainAndALateReplySendsNothing)
 
 TEST_F(UploadTest, DroppedAcknowledgementEndsTheChain)
 {
-    tool->meshUpload().watchdog().setSilenceMs(200);
     box->DropNextReplies(1);
     tool->meshUpload().SendTable();
-    ASSERT_TRUE(PumpUntil([&] { return !state().waiting(); }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return box->PendingDrops() == 0; }));
+    timers.operation().RunOut();
+    EXPECT_FALSE(state().waiting());
     EXPECT_EQ(box->ReceivedCount(), 1u);
 }
 
@@ -166,10 +175,13 @@ TEST_F(UploadTest, SaveToBoxWhileWaitingDoesNothing)
 
 TEST_F(UploadTest, SilentBoxEndsSaveToBox)
 {
-    tool->saveToBox().watchdog().setSilenceMs(200);
     box->SetSilent(true);
     tool->saveToBox().BtnSaveMapClick(3);
-    ASSERT_TRUE(PumpUntil([&] { return !state().waiting(); }, 2000));
+    ASSERT_TRUE(state().waiting());
+    timers.operation().RunOut();
+    EXPECT_FALSE(state().waiting());
     EXPECT_FALSE(tool->saveToBox().running());
     EXPECT_TRUE(view.messages.empty());
+    EXPECT_EQ(view.lastOutcome(),
+              "Save to Box: the box did not confirm — slot 4 may be unchanged");
 }

@@ -178,8 +178,9 @@ TEST(SettingFile, ValidationNamesTheFaultOfAnUnusableRecord)
         {1920, 1080, 6, nullptr},         {0, 0, 0, nullptr},
         {1984, 1232, 0, nullptr},         {1920, 1080, 7, "grid mode 7"},
         {1920, 1080, -1, "grid mode -1"}, {-1, 1080, 0, "negative"},
-        {1920, -5, 0, "negative"},        {1985, 1080, 0, "larger"},
-        {1920, 1233, 0, "larger"},
+        {1920, -5, 0, "negative"},        {65536, 1080, 0, "larger"},
+        {1920, 65536, 0, "larger"},       {2048, 1080, 0, nullptr},
+        {3840, 2160, 6, nullptr},
     };
     for (const auto& c : cases) {
         ChannelRecord r;

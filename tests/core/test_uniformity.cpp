@@ -234,14 +234,14 @@ TEST_F(UniformityTest, TablePacketsCarryTheEntriesAndTheEnableFlag)
         ch().UniOffset[static_cast<std::size_t>(i)] = (i % 2 != 0) ? -i : i;
     }
     ch().UniEnable = 1;
-    for (int index = 0; index < 6; ++index) {
-        state().UploadIndex = index;
-        uni().SendUniGainTable();
-    }
-    for (int index = 0; index < 6; ++index) {
-        state().UploadIndex = index;
-        uni().SendUniBiasTable();
-    }
+    auto send = [&](std::uint32_t code, const auto& table, int index, std::optional<bool> enable) {
+        Uniformity::PutTablePacket(ctx().port.report(), code, table, index, enable);
+        ctx().port.send();
+    };
+    for (int index = 0; index < 6; ++index)
+        send(proto::cmd::UniGainPacket, ch().UniGain, index, std::nullopt);
+    for (int index = 0; index < 6; ++index)
+        send(proto::cmd::UniOffsetPacket, ch().UniOffset, index, true);
     const auto frames = box->Received();
     ASSERT_EQ(frames.size(), 12u);
     for (int k = 0; k < 12; ++k) {
@@ -263,14 +263,13 @@ TEST_F(UniformityTest, TablePacketsCarryTheEntriesAndTheEnableFlag)
     EXPECT_EQ(sent.enable, 1);
     EXPECT_FALSE(state().waiting());
 
-    // A counter outside the six packets sends nothing.
-    box->ClearReceived();
-    for (const int bad : {-1, 6, 255}) {
-        state().UploadIndex = bad;
-        uni().SendUniGainTable();
-        uni().SendUniBiasTable();
-    }
-    EXPECT_EQ(box->ReceivedCount(), 0u);
+    // An index outside the six packets writes nothing into the report.
+    const OutputReport before = ctx().port.report();
+    for (const int bad : {-1, 6, 255})
+        Uniformity::PutTablePacket(ctx().port.report(), proto::cmd::UniGainPacket, ch().UniGain,
+                                   bad, true);
+    EXPECT_TRUE(std::equal(before.data(), before.data() + proto::ReportSize,
+                           ctx().port.report().data()));
 }
 
 TEST_F(UniformityTest, EnableFlagIsWrittenToItsRegister)
@@ -315,9 +314,7 @@ TEST_F(UniformityTest, LinkDownKeepsTheValuesAndSendsNothing)
     uni().SetEnableFlag(true);
     uni().Reset();
     uni().UniformityTabShown();
-    state().UploadIndex = 0;
-    uni().SendUniGainTable();
-    uni().SendUniBiasTable();
+    tool->saveToBox().BtnSaveMapClick(0);
     EXPECT_EQ(box->ReceivedCount(), 0u);
     EXPECT_EQ(ch().UniLastGain, 200);
     EXPECT_EQ(ch().UniLastOffset, 6);

@@ -120,8 +120,11 @@ TEST_F(VideoWallTest, OverlapResetGivesUpOnASilentBoxAndGoesOn)
     Connected();
     ScrambleOverLaps();
     const std::size_t logBefore = view.log.size();
-    wall().setAckSilenceMs(600);
     box->SetSilent(true);
+    // Each line's acknowledgement limit runs out as soon as the reset waits.
+    QTimer limit;
+    QObject::connect(&limit, &QTimer::timeout, [&] { timers.textAck().RunOut(); });
+    limit.start(0);
     wall().ResetOverLap();
     EXPECT_EQ(Lines(box->Received()), resetLines);
     EXPECT_EQ(view.log.size(), logBefore + 4);

@@ -61,6 +61,28 @@ TEST(MeshExport, ComputesWhatLoadSettingComputesForTheChannel)
     EXPECT_EQ(WordAt(result.bytes, MeshTable::Words + 124 * 78 + 77), 77 * 256);
 }
 
+TEST(MeshExport, AnOutputWiderThanTheTablesIsSampledAsTheLivePathSamplesIt)
+{
+    // A box that reports 2048x1080 for channel 2, warped there and saved.
+    auto live = std::make_unique<ToolState>();
+    live->CurrentChannel = 2;
+    SetGridMode(*live, 5);
+    SetOutputResolution(*live, 2048, 1080);
+    live->current().GridOffset[8][4] = {30, -12};
+    RenewGrid(*live);
+    CalcWarpTable(*live);
+    const auto file = SerializeSettingFile(*live);
+
+    const MeshExportResult result = ComputeMeshForChannel(file, 2);
+    ASSERT_TRUE(result.ok()) << result.error;
+    for (int i = 0; i < MeshTable::Cols; ++i)
+        for (int j = 0; j < MeshTable::Rows; ++j) {
+            const std::size_t w = static_cast<std::size_t>(i) * 78 + j;
+            ASSERT_EQ(WordAt(result.bytes, w), live->MeshX.at(i, j)) << i << "," << j;
+            ASSERT_EQ(WordAt(result.bytes, MeshTable::Words + w), live->MeshY.at(i, j));
+        }
+}
+
 TEST(MeshExport, RefusesUnusableRecordsWithTheirCause)
 {
     const auto good = FileWithChannel2();
@@ -85,7 +107,7 @@ TEST(MeshExport, RefusesUnusableRecordsWithTheirCause)
         {"mode -1", withField(8, -1), 2, "grid mode -1"},
         {"zero height", withField(4, 0), 2, "no output resolution"},
         {"negative width", withField(0, -1920), 2, "negative"},
-        {"too wide", withField(0, 4096), 2, "larger"},
+        {"wider than a box reports", withField(0, 65536), 2, "larger"},
         {"header only", std::vector<std::uint8_t>(good.begin(), good.begin() + 16), 2,
          "no output resolution"},
         {"equal knots", equalKnots, 2, "arithmetic fault: division by zero"},

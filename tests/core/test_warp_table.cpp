@@ -145,12 +145,10 @@ TEST(CalcWarpTable, ValuesBeyondTheUpperBoundsAreClamped)
 TEST(CalcWarpTable, OversizedOutputNeverWritesPastTheTables)
 {
     auto s = Channel(4096, 2160, 5);
-    s->UploadIndex = 0x5A5A5A5A;
     s->SaveSlot = 0x3C3C3C3C;
     s->LinkFlags = 0xA5;
     Move(*s, 8, 8, 40, -30);
     CalcWarpTable(*s);
-    EXPECT_EQ(s->UploadIndex, 0x5A5A5A5A);
     EXPECT_EQ(s->SaveSlot, 0x3C3C3C3C);
     EXPECT_EQ(s->LinkFlags, 0xA5);
     // The last column and row were sampled, not left at the identity.

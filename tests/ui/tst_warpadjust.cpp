@@ -181,7 +181,7 @@ private slots:
         QVERIFY(editor != nullptr);
         QCOMPARE(editor->text(), QStringLiteral("a"));
         QTest::keyClick(editor, Qt::Key_Return);
-        QVERIFY(PumpUntil([&] { return box->ReceivedCount() >= 2 && !state().RegReplyPending; }));
+        QVERIFY(PumpUntil([&] { return box->ReceivedCount() >= 2 && !state().waiting(); }));
         QCOMPARE(form->TntTabSheet2->Cell(3, 2), QStringLiteral("0A"));
         QCOMPARE(box->Register(0, box->SelectedBank(0), 0x12), 0x0A);
 
