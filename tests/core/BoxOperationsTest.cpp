@@ -148,6 +148,12 @@ TEST_F(OperationsTest, EveryRequestAtEveryPhaseLeavesTheBoxHoldingWhatTheToolCom
                     view.updates = 0;
                     ConnectAndSettle();
                     ctx().pause = [](int) {};
+                    // Connecting puts the current channel back on its lattice
+                    // in the tool only: give the box the tool's warp again.
+                    tool->warpEditor().SelectMode(6);
+                    Cursor(8, 4);
+                    ASSERT_EQ(Move(WarpEditor::Direction::Up), WarpEditor::MoveResult::Uploaded);
+                    Idle();
                 }
                 if (state().CurrentChannel != 0) {
                     tool->channelSwitch().BtnChClick(0);
