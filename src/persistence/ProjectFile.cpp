@@ -141,12 +141,6 @@ ProjectChannel ReadChannel(const QJsonObject& object, int ch)
         if (width > 0 && width < 50)
             Refuse(ch, side, std::to_string(width) + " is neither 0 nor within 50..800");
     }
-    for (const auto& [pan, zoom] : {std::pair{"HPan", "HZoom"}, std::pair{"VPan", "VZoom"}}) {
-        if (ValueOf(channel, pan) > ValueOf(channel, zoom))
-            Refuse(ch, pan,
-                   std::to_string(ValueOf(channel, pan)) + " is larger than " + zoom + " " +
-                       std::to_string(ValueOf(channel, zoom)));
-    }
     ReadTable(object, "UniGain", ch, 0, Uniformity::MaxGain, channel.UniGain);
     ReadTable(object, "UniOffset", ch, Uniformity::MinOffset, Uniformity::MaxOffset,
               channel.UniOffset);

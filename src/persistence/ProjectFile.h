@@ -28,8 +28,9 @@ struct ProjectValueField {
     std::int32_t max;
 };
 
-// In file order. An edge width is 0 or 50..800 and a pan at most the zoom of
-// its axis; the codec checks those two rules beyond the ranges here.
+// In file order. An edge width is 0 or 50..800, which the codec checks beyond
+// the ranges here. A pan may exceed its zoom: the pan sliders keep their
+// range of 0..14 until the operator first changes a zoom.
 inline constexpr std::array<ProjectValueField, 37> ProjectValueFields{{
     {"EdgeLeft", &ChannelState::EdgeLeft, 0, 800},
     {"EdgeRight", &ChannelState::EdgeRight, 0, 800},

@@ -228,8 +228,6 @@ TEST(ProjectFile, RefusesEveryBadFieldNamingItAndItsChannel)
          "ColorOffsetB"},
         {"fractional zoom", [] { return WithChannelValue(1, "VZoom", 2.5); }, 1, "VZoom"},
         {"zoom above 14", [] { return WithChannelValue(1, "HZoom", 15); }, 1, "HZoom"},
-        // Channel 2 has a horizontal zoom of 12.
-        {"pan beyond its zoom", [] { return WithChannelValue(2, "HPan", 13); }, 2, "HPan"},
         {"overlap above 900", [] { return WithChannelValue(0, "OverLapTop", 901); }, 0,
          "OverLapTop"},
         {"enable flag 2", [] { return WithChannelValue(2, "UniEnable", 2); }, 2, "UniEnable"},
@@ -275,11 +273,17 @@ TEST(ProjectFile, RefusesEveryBadFieldNamingItAndItsChannel)
 
 TEST(ProjectFile, AcceptsTheEdgeOfEveryRange)
 {
-    // 0 and 50 are both widths a side can have; a pan may equal its zoom.
-    for (const auto& [key, value] :
-         {std::pair{"EdgeLeft", 0}, std::pair{"EdgeLeft", 50}, std::pair{"HPan", 14},
-          std::pair{"CornerTL", -300}, std::pair{"OverLapRight", 900}}) {
-        const ProjectReadResult read = DecodeProject(WithChannelValue(0, key, value));
-        EXPECT_TRUE(read.project) << key << " " << value << ": " << read.error.message();
+    struct Accepted {
+        int channel;
+        const char* key;
+        int value;
+    };
+    // 0 and 50 are both widths a side can have. A pan beyond its zoom is what
+    // the window holds before the first zoom change (channel 3 zooms by 11).
+    for (const Accepted& a :
+         {Accepted{0, "EdgeLeft", 0}, Accepted{0, "EdgeLeft", 50}, Accepted{3, "HPan", 14},
+          Accepted{0, "CornerTL", -300}, Accepted{2, "OverLapRight", 900}}) {
+        const ProjectReadResult read = DecodeProject(WithChannelValue(a.channel, a.key, a.value));
+        EXPECT_TRUE(read.project) << a.key << " " << a.value << ": " << read.error.message();
     }
 }
