@@ -7,6 +7,7 @@
 
 #include "app/RightPanel.h"
 #include "core/Tool.h"
+#include "persistence/ProjectStore.h"
 
 namespace zevir {
 
@@ -15,8 +16,16 @@ namespace {
 QString AskForFile(QWidget* parent, bool forSaving)
 {
     QFileDialog dialog(parent);
-    dialog.setNameFilter(QString::fromLatin1(RightPanelController::FileFilter));
+    const QString settingFilter = QString::fromLatin1(RightPanelController::FileFilter);
+    const QString projectFilter = QString::fromLatin1(RightPanelController::ProjectFilter);
+    dialog.setNameFilters({settingFilter, projectFilter});
     dialog.setDefaultSuffix(QStringLiteral("pxw"));
+    // A name typed without a suffix gets the one of the file type chosen.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog, projectFilter](const QString& filter) {
+                         dialog.setDefaultSuffix(filter == projectFilter ? QStringLiteral("zevir2")
+                                                                         : QStringLiteral("pxw"));
+                     });
     if (forSaving) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
@@ -59,14 +68,22 @@ void RightPanelController::BtnChClick(int channel)
 void RightPanelController::TntButton1Click()
 {
     const QString path = chooseFile_(true);
-    if (!path.isEmpty())
+    if (path.isEmpty())
+        return;
+    if (ProjectStore::IsProjectPath(path))
+        tool_.projects().SaveProject(path);
+    else
         tool_.settings().SaveSetting(path);
 }
 
 void RightPanelController::TntButton2Click()
 {
     const QString path = chooseFile_(false);
-    if (!path.isEmpty())
+    if (path.isEmpty())
+        return;
+    if (ProjectStore::IsProjectPath(path))
+        tool_.projects().LoadProject(path);
+    else
         tool_.settings().LoadSetting(path);
 }
 

@@ -28,6 +28,8 @@ public:
 
     void setFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
     static constexpr const char* FileFilter = "Zuroza Warp File (*.pxw)";
+    // Everything the pages hold, all four channels.
+    static constexpr const char* ProjectFilter = "Zevir2 Project (*.zevir2)";
 
 private:
     Tool& tool_;

@@ -3,7 +3,10 @@
 #include <QCommandLineParser>
 #include <QIcon>
 
+#include <cstdio>
+#include <cstring>
 #include <exception>
+#include <initializer_list>
 #include <memory>
 
 #include "app/Application.h"
@@ -12,25 +15,75 @@
 #include "app/lang/LanguageTables.h"
 #include "core/Tool.h"
 #include "link/HidApiBackend.h"
+#include "link/RecordingBackend.h"
 #include "sim/SimulatorBackend.h"
+
+namespace {
+
+// Help and version are answered before the window system is touched, so that
+// they work without a display; the rest of the options are read once Qt has
+// taken its own (-platform, -style, ...).
+bool AsksFor(int argc, char** argv, std::initializer_list<const char*> names)
+{
+    for (int i = 1; i < argc; ++i)
+        for (const char* name : names)
+            if (std::strcmp(argv[i], name) == 0)
+                return true;
+    return false;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    zevir::Application app(argc, argv);
-    app.setWindowIcon(QIcon(QStringLiteral(":/zevir2.svg")));
+    QCoreApplication::setApplicationName(QStringLiteral("zevir2"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ZEVIR2_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Set-up tool for the Zuroza video processor box."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption simulate(
         QStringLiteral("simulate"),
         QStringLiteral("Work with the built-in box simulator (four 1920x1080 channels)."));
     const QCommandLineOption service(QStringLiteral("service"),
                                      QStringLiteral("Show the register page for service staff."));
+    const QCommandLineOption record(
+        QStringLiteral("record"),
+        QStringLiteral("Write every report sent to and received from the box to <file>, one "
+                       "line each: microseconds since start, out or in, the 513 bytes as hex."),
+        QStringLiteral("file"));
     parser.addOption(simulate);
     parser.addOption(service);
+    parser.addOption(record);
+
+    if (AsksFor(argc, argv, {"-h", "--help", "-?", "--help-all"})) {
+        // Without an application object Qt cannot name the program itself.
+        QString help = parser.helpText();
+        help.replace(QStringLiteral("<executable_name>"), QStringLiteral("zevir2"));
+        std::fputs(help.toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    if (AsksFor(argc, argv, {"-v", "--version"})) {
+        std::printf("zevir2 %s\n", ZEVIR2_VERSION);
+        return 0;
+    }
+
+    zevir::Application app(argc, argv);
+    app.setWindowIcon(QIcon(QStringLiteral(":/zevir2.svg")));
     parser.process(app);
+
+    std::shared_ptr<zevir::ReportRecorder> recorder;
+    if (parser.isSet(record)) {
+        std::string error;
+        recorder = zevir::ReportRecorder::Open(parser.value(record).toLocal8Bit().toStdString(),
+                                               error);
+        if (!recorder) {
+            std::fprintf(stderr, "zevir2: --record: %s\n", error.c_str());
+            return 2;
+        }
+    }
 
     zevir::SingleInstance instance;
     if (!instance.TryAcquire())
@@ -42,6 +95,8 @@ int main(int argc, char** argv)
             backend = std::make_unique<zevir::SimulatorBackend>();
         else
             backend = std::make_unique<zevir::HidApiBackend>();
+        if (recorder)
+            backend = std::make_unique<zevir::RecordingBackend>(std::move(backend), recorder);
         zevir::Tool tool(std::move(backend));
         zevir::LanguageTables languages(QCoreApplication::applicationDirPath());
         zevir::TMainForm form(tool, languages);

@@ -1,6 +1,6 @@
 // zevir2-cli: command-line access to the tool's computations without a box.
 //
-//   zevir2-cli mesh FILE.pxw --channel N --out OUT
+//   zevir2-cli mesh FILE.pxw --channel N --out OUT [--format raw|csv|pfm]
 #include <QByteArray>
 #include <QFile>
 #include <QSaveFile>
@@ -10,8 +10,10 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "persistence/MeshExport.h"
+#include "persistence/MeshFormat.h"
 #include "persistence/SettingFile.h"
 
 namespace {
@@ -21,17 +23,25 @@ constexpr int ExitFailure = 1;
 constexpr int ExitUsage = 2;
 
 const char* const Usage =
-    "Usage: zevir2-cli mesh FILE.pxw --channel N --out OUT\n"
+    "Usage: zevir2-cli mesh FILE.pxw --channel N --out OUT [--format raw|csv|pfm]\n"
     "       zevir2-cli --help\n"
     "\n"
     "mesh    Computes the warp mesh tables of one channel of a setting file\n"
-    "        (.pxw) the way Load Setting does, and writes them to OUT:\n"
-    "        the X table, then the Y table, each 125 columns x 78 rows of\n"
-    "        16-bit little-endian words, column by column (39000 bytes).\n"
+    "        (.pxw) the way Load Setting does, and writes them to OUT.\n"
     "\n"
     "Options:\n"
     "  --channel N   channel 0..3; channel 0 is CH 1, channel 3 is CH 4\n"
     "  --out OUT     output file; written only when the computation succeeds\n"
+    "  --format F    raw (the default): the X table, then the Y table, each\n"
+    "                125 columns x 78 rows of 16-bit little-endian words in\n"
+    "                sixteenths of a pixel, column by column (39000 bytes),\n"
+    "                exactly as they go to the box;\n"
+    "                csv: a line \"column,row,x,y\", then one line per mesh point\n"
+    "                that covers the output, row by row, x and y in pixels;\n"
+    "                pfm: the VESA MPCDI 2D warp file, a PFM image with one pixel\n"
+    "                per mesh point (point c, r at output pixel 16c, 16r): x and y\n"
+    "                divided by the output width and height, and 0, as\n"
+    "                little-endian floats, the bottom row first\n"
     "  -h, --help    show this text\n"
     "\n"
     "A record with a grid mode outside 0..6, a width or height that is not\n"
@@ -65,18 +75,24 @@ int RunMesh(int argc, char** argv)
     const char* input = nullptr;
     const char* output = nullptr;
     int channel = -1;
+    std::string_view format = "raw";
     for (int i = 2; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "-h" || arg == "--help") {
             std::fputs(Usage, stdout);
             return ExitOk;
         }
-        if (arg == "--channel" || arg == "--out") {
+        if (arg == "--channel" || arg == "--out" || arg == "--format") {
             if (i + 1 >= argc)
                 return UsageError(std::string(arg) + " needs a value");
             const char* value = argv[++i];
             if (arg == "--out") {
                 output = value;
+            } else if (arg == "--format") {
+                format = value;
+                if (format != "raw" && format != "csv" && format != "pfm")
+                    return UsageError("--format must be raw, csv or pfm, not '" +
+                                      std::string(format) + "'");
             } else if (!ParseChannel(value, channel)) {
                 return UsageError(
                     std::string("--channel must be 0, 1, 2 or 3 (channel 0 is CH 1), not '") +
@@ -118,14 +134,21 @@ int RunMesh(int argc, char** argv)
                      "the missing bytes were read as zero\n",
                      channel, channel + 1);
 
+    QByteArray content;
+    if (format == "csv") {
+        const std::string csv = zevir::MeshCsv(result);
+        content = QByteArray(csv.data(), static_cast<qsizetype>(csv.size()));
+    } else {
+        const std::vector<std::uint8_t> bytes =
+            format == "pfm" ? zevir::MeshPfm(result) : result.bytes;
+        content = QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                             static_cast<qsizetype>(bytes.size()));
+    }
+
     // QSaveFile writes beside the target and renames on commit, so a failed
     // run never leaves a partial output file.
     QSaveFile out(QString::fromLocal8Bit(output));
-    if (!out.open(QIODevice::WriteOnly) ||
-        out.write(reinterpret_cast<const char*>(result.bytes.data()),
-                  static_cast<qint64>(result.bytes.size())) !=
-            static_cast<qint64>(result.bytes.size()) ||
-        !out.commit())
+    if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size() || !out.commit())
         return ChannelError(channel, "cannot write " + std::string(output) + ": " +
                                          out.errorString().toStdString());
     return ExitOk;

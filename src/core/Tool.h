@@ -16,6 +16,8 @@
 #include "link/OperationRunner.h"
 #include "link/ReplyDispatcher.h"
 #include "persistence/BoxProfiles.h"
+#include "persistence/ProjectPush.h"
+#include "persistence/ProjectStore.h"
 #include "persistence/SettingStore.h"
 #include "service/RegisterInspector.h"
 #include "uniformity/Uniformity.h"
@@ -55,6 +57,8 @@ public:
     SaveToBox& saveToBox() { return saveToBox_; }
     ChannelSwitch& channelSwitch() { return channelSwitch_; }
     SettingStore& settings() { return settings_; }
+    ProjectPush& projectPush() { return projectPush_; }
+    ProjectStore& projects() { return projects_; }
     RegisterInspector& inspector() { return inspector_; }
 
 private:
@@ -76,6 +80,9 @@ private:
     SaveToBox saveToBox_;
     ChannelSwitch channelSwitch_{ctx_, channelSetup_, meshUpload_};
     SettingStore settings_{ctx_, meshUpload_};
+    ProjectPush projectPush_{ctx_,         settings_,   blendZones_, blendGamma_,
+                             colourAdjust_, uniformity_, videoWall_};
+    ProjectStore projects_{ctx_, projectPush_};
     RegisterInspector inspector_{ctx_};
 };
 

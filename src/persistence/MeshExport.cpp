@@ -1,5 +1,6 @@
 #include "persistence/MeshExport.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "core/Format.h"
@@ -51,6 +52,13 @@ MeshExportResult ComputeMeshForChannel(std::span<const std::uint8_t> file, int c
     MeshExportResult result;
     result.bytes = MeshTablesToBytes(state->MeshX, state->MeshY);
     result.recordBytes = present;
+    const ChannelState& c = state->current();
+    result.meshX = state->MeshX;
+    result.meshY = state->MeshY;
+    result.outputWidth = c.OutputWidth;
+    result.outputHeight = c.OutputHeight;
+    result.lastCol = std::min<int>(c.LastMeshCol, MeshTable::Cols - 1);
+    result.lastRow = std::min<int>(c.LastMeshRow, MeshTable::Rows - 1);
     return result;
 }
 

@@ -19,6 +19,13 @@ struct MeshExportResult {
     std::vector<std::uint8_t> bytes; // empty on error
     std::string error;               // the cause, empty on success
     std::size_t recordBytes = 0;     // bytes of the record the file held (2356 when whole)
+    // The tables and the part of them that covers the output.
+    MeshTable meshX{};
+    MeshTable meshY{};
+    std::int32_t outputWidth = 0;
+    std::int32_t outputHeight = 0;
+    int lastCol = 0;
+    int lastRow = 0;
     bool ok() const { return error.empty(); }
     static MeshExportResult Failure(std::string cause)
     {

@@ -846,10 +846,13 @@ void BoxSimulator::OnWriteRegisters(const OutputReport& in, std::size_t length)
     for (std::size_t k = 0; k < count; ++k) {
         const std::uint8_t address = in[proto::PayloadOffset + 2 * k];
         const std::uint8_t value = in[proto::PayloadOffset + 2 * k + 1];
-        if (address == proto::reg::BankSelect)
+        if (address == proto::reg::BankSelect) {
             ch.bank = value;
-        else
-            ch.registers.at(static_cast<std::size_t>(ch.bank) * RegistersPerBank + address) = value;
+            continue;
+        }
+        ch.registers.at(static_cast<std::size_t>(ch.bank) * RegistersPerBank + address) = value;
+        if (ch.bank == proto::reg::UniformityBank)
+            ch.uniformityPort.Write(address, value, ch.uniformity);
     }
     InputReport reply;
     reply.setCode(proto::reply::RegistersWritten);

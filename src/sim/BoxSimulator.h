@@ -26,6 +26,7 @@
 
 #include "sim/BoxConfig.h"
 #include "sim/BoxRecords.h"
+#include "sim/UniformityPort.h"
 
 namespace zevir {
 
@@ -144,6 +145,7 @@ class BoxSimulator {
         MeshTable meshY = IdentityMeshY();
         int commits = 0;
         UniformityTables uniformity = UniformityTables::Neutral();
+        UniformityPort uniformityPort;
         std::vector<std::uint8_t> registers =
             std::vector<std::uint8_t>(static_cast<std::size_t>(BankCount) * RegistersPerBank);
         std::uint8_t bank = 0;

@@ -1,0 +1,205 @@
+#include "persistence/ProjectPush.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <vector>
+
+#include "persistence/SettingFile.h"
+
+namespace zevir {
+
+namespace {
+
+std::vector<std::uint8_t> SettingImage(const Project& project)
+{
+    std::vector<std::uint8_t> image(SettingFileHeader.begin(), SettingFileHeader.end());
+    for (const ProjectChannel& ch : project.channels) {
+        const auto record = EncodeChannelRecord(ch.warp);
+        image.insert(image.end(), record.begin(), record.end());
+    }
+    return image;
+}
+
+} // namespace
+
+bool ProjectPush::Apply(const Project& project, const std::string& name)
+{
+    // Load Setting reads its records from a file: the project's warp is
+    // handed to it as a setting file of its own in a private folder.
+    QTemporaryDir folder;
+    const QString base = QFileInfo(QString::fromStdString(name)).completeBaseName();
+    const QString path = folder.filePath((base.isEmpty() ? QStringLiteral("project") : base) +
+                                         QStringLiteral(".pxw"));
+    const std::vector<std::uint8_t> image = SettingImage(project);
+    QFile file(path);
+    if (!folder.isValid() || !file.open(QIODevice::WriteOnly) ||
+        file.write(reinterpret_cast<const char*>(image.data()),
+                   static_cast<qint64>(image.size())) != static_cast<qint64>(image.size())) {
+        ctx_.ui().ShowError("\"" + name + "\" cannot be loaded: no room for its warp in " +
+                            QDir::tempPath().toStdString());
+        return false;
+    }
+    file.close();
+    if (!settings_.LoadSetting(path))
+        return false;
+
+    StoreProjectValues(project, ctx_.state);
+    ctx_.ui().UpdataChannelData();
+    // A zoom slider that moves in the refresh puts its axis's pan to 0; the
+    // second pass finds the zooms in place and keeps the project's pans.
+    StoreProjectValues(project, ctx_.state);
+    ctx_.ui().UpdataChannelData();
+    if (ctx_.state.connected())
+        SendValues();
+    return true;
+}
+
+bool ProjectPush::SendValues()
+{
+    ToolState& s = ctx_.state;
+    if (!s.connected())
+        return false;
+    // The mesh upload Load Setting left running ends first.
+    WaitForBox();
+    const int remembered = s.CurrentChannel;
+    for (int ch = 0; ch < ChannelCount && s.connected(); ++ch) {
+        if ((s.ActiveChannelMask & (1u << ch)) == 0)
+            continue;
+        s.CurrentChannel = ch;
+        SendChannelValues(ch);
+    }
+    s.CurrentChannel = remembered;
+    return WaitForBox() && s.connected();
+}
+
+void ProjectPush::SendChannelValues(int ch)
+{
+    const ChannelState& c = ctx_.state.channels.at(static_cast<std::size_t>(ch));
+
+    // Blend zones, in the order and with the gaps of the group resets.
+    const int sides[] = {blend_side::Left, blend_side::Right, blend_side::Top, blend_side::Bottom};
+    const int edges[] = {c.EdgeLeft, c.EdgeRight, c.EdgeTop, c.EdgeBottom};
+    const int shifts[] = {c.EdgeLeftShift, c.EdgeRightShift, c.EdgeTopShift, c.EdgeBottomShift};
+    for (int i = 0; i < 4; ++i) {
+        zones_.SetEdgeBlend(sides[i], edges[i]);
+        if (i < 3)
+            ctx_.Pause(LineGapMs);
+    }
+    for (int i = 0; i < 4; ++i) {
+        zones_.SetEdgeBlendShift(sides[i], shifts[i]);
+        if (i < 3)
+            ctx_.Pause(LineGapMs);
+    }
+    const int corners[] = {blend_corner::TopLeft, blend_corner::TopRight, blend_corner::BottomLeft,
+                           blend_corner::BottomRight};
+    const int cornerValues[] = {c.CornerTL, c.CornerTR, c.CornerBL, c.CornerBR};
+    for (int i = 0; i < 4; ++i) {
+        zones_.SetBiasEdge(corners[i], cornerValues[i]);
+        if (i < 3)
+            ctx_.Pause(LineGapMs);
+    }
+
+    // Gamma: each line carries its own pause.
+    gamma_.SetEdgeBlendGamma(BlendGamma::Gamma::Transition, c.GammaTrans);
+    gamma_.SetEdgeBlendGamma(BlendGamma::Gamma::Gain, c.GammaGain);
+    gamma_.SetEdgeBlendBias(c.Bias);
+
+    // Offsets, as the two offset resets space them.
+    gamma_.SetEdgeBlendOffset(1, colour::Red, c.TransOffsetR);
+    gamma_.SetEdgeBlendOffset(1, colour::Green, c.TransOffsetG);
+    ctx_.Pause(LineGapMs);
+    gamma_.SetEdgeBlendOffset(1, colour::Blue, c.TransOffsetB);
+    gamma_.SetEdgeBlendOffset(0, colour::Red, c.NonTransOffsetR);
+    ctx_.Pause(LineGapMs);
+    gamma_.SetEdgeBlendOffset(0, colour::Green, c.NonTransOffsetG);
+    ctx_.Pause(LineGapMs);
+    gamma_.SetEdgeBlendOffset(0, colour::Blue, c.NonTransOffsetB);
+
+    // Colour, as the colour resets space them.
+    const int colours[] = {colour::Red, colour::Green, colour::Blue};
+    const int gains[] = {c.ColorGainR, c.ColorGainG, c.ColorGainB};
+    const int offsets[] = {c.ColorOffsetR, c.ColorOffsetG, c.ColorOffsetB};
+    for (int i = 0; i < 3; ++i) {
+        colour_.SetColorGain(colours[i], gains[i]);
+        if (i < 2)
+            ctx_.Pause(LineGapMs);
+    }
+    for (int i = 0; i < 3; ++i) {
+        colour_.SetColorBias(colours[i], offsets[i]);
+        if (i < 2)
+            ctx_.Pause(LineGapMs);
+    }
+
+    // Video wall: zoom before pan, since a zoom change starts its pan over.
+    wall_.SendZoomCoommamd(wall_axis::Horizontal, c.HZoom);
+    wall_.SendZoomCoommamd(wall_axis::Vertical, c.VZoom);
+    wall_.SendPanCoommamd(wall_axis::Horizontal, c.HPan);
+    wall_.SendPanCoommamd(wall_axis::Vertical, c.VPan);
+    // Each overlap line waits for the one before, as the overlap reset does.
+    const int overlaps[] = {c.OverLapLeft, c.OverLapRight, c.OverLapTop, c.OverLapBottom};
+    for (int side = wall_side::Left; side <= wall_side::Bottom; ++side) {
+        Settle(ch);
+        wall_.SendOverLapCoommamd(side, overlaps[side]);
+    }
+    Settle(ch);
+
+    SendUniformity(ch);
+}
+
+void ProjectPush::SendUniformity(int ch)
+{
+    // The box's live correction starts over from neutral; then every point
+    // that is not neutral is written, then the enable flag.
+    ChannelState& c = ctx_.state.channels.at(static_cast<std::size_t>(ch));
+    uniformity_.ResetUniformity();
+    Uniformity::ClampCursor(c);
+    const int cursorX = c.UniCursorX;
+    const int cursorY = c.UniCursorY;
+    const int lastColumn = Uniformity::LastColumn(c);
+    const int lastRow = Uniformity::LastRow(c);
+    for (int y = 0; y <= lastRow; ++y) {
+        for (int x = 0; x <= lastColumn; ++x) {
+            const auto i = static_cast<std::size_t>(y * UniRowStride + x);
+            const int gain = c.UniGain.at(i);
+            const int offset = c.UniOffset.at(i);
+            if (gain == Uniformity::UnityGain && offset == 0)
+                continue;
+            c.UniCursorX = x;
+            c.UniCursorY = y;
+            uniformity_.UpdateUniformity(gain, offset);
+            // Lets the reader hand over the box's answers as they come.
+            if (QCoreApplication::instance() != nullptr)
+                QCoreApplication::processEvents();
+            ctx_.state.CurrentChannel = ch;
+        }
+    }
+    c.UniCursorX = cursorX;
+    c.UniCursorY = cursorY;
+    uniformity_.SetUniformityEnable(c.UniEnable);
+}
+
+void ProjectPush::Settle(int ch)
+{
+    WaitForBox();
+    // A handler that ran meanwhile may have switched the channel; the rest
+    // of this channel's values still go to it.
+    ctx_.state.CurrentChannel = ch;
+}
+
+bool ProjectPush::WaitForBox()
+{
+    if (QCoreApplication::instance() == nullptr)
+        return !ctx_.state.waiting();
+    QElapsedTimer timer;
+    timer.start();
+    while (ctx_.state.waiting() && ctx_.state.connected() && timer.elapsed() < AckWaitLimitMs)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return !ctx_.state.waiting();
+}
+
+} // namespace zevir
