@@ -91,9 +91,9 @@ ChannelRecord ReadWarp(const QJsonObject& warp, int ch)
 {
     ChannelRecord record;
     record.OutputWidth =
-        ReadInt(warp.value("OutputWidth"), ch, "warp.OutputWidth", 0, MaxRecordWidth);
+        ReadInt(warp.value("OutputWidth"), ch, "warp.OutputWidth", 0, MaxRecordSize);
     record.OutputHeight =
-        ReadInt(warp.value("OutputHeight"), ch, "warp.OutputHeight", 0, MaxRecordHeight);
+        ReadInt(warp.value("OutputHeight"), ch, "warp.OutputHeight", 0, MaxRecordSize);
     record.GridMode = ReadInt(warp.value("GridMode"), ch, "warp.GridMode", 0, 6);
     const QJsonArray grid = ReadArray(warp.value("GridOffset"), ch, "warp.GridOffset", GridPoints);
     for (std::size_t i = 0; i < GridPoints; ++i)
