@@ -81,8 +81,9 @@ void DeviceLink::Connect()
     device_ = backend_.open(proto::VendorId, proto::ProductId);
     if (device_ == nullptr) {
         // Nothing was obtained: the link stays down and nothing is written.
-        ctx_.ui().AppendLog("Box not found");
         ctx_.ui().SetLinkCaption(false);
+        ctx_.ui().AppendLog("Box not found");
+        ctx_.ui().ShowOperationOutcome({OperationResult::Failed, "Box not found", false});
         return;
     }
 
@@ -90,7 +91,9 @@ void DeviceLink::Connect()
     ctx_.ui().SelectPage(0);
     // Nothing can still be on its way from an earlier connection.
     ctx_.state.LinkFlags = link_flag::Connected;
+    ctx_.state.FirmwareVersion = 0;
     ctx_.port.attach(device_.get());
+    ctx_.ui().ShowLinkState();
 
     const HidDeviceInfo ids = device_->attributes();
     ctx_.ui().AppendLog(Hex4Line("VID:%04X PID:%04X", ids.vendorId, ids.productId));
@@ -161,6 +164,7 @@ void DeviceLink::DisConnect()
             ctx_.ui().SetRegCell(col, row, "00");
     ctx_.state.RegCommitPending = false;
     ctx_.state.RegReplyPending = false;
+    ctx_.ui().ShowLinkState();
 }
 
 void DeviceLink::BackToNormal()
@@ -187,8 +191,12 @@ void DeviceLink::HidCtlDeviceChange()
     // The box may be the device that left: stop reading and give it back.
     ReleaseDevice();
     DisConnect();
-    if (wasConnected)
+    if (wasConnected) {
+        // Said before the running operations say how they ended.
+        ctx_.ui().ShowOperationOutcome(
+            {OperationResult::Aborted, "Link down: a USB device came or went", false});
         NotifyLinkDown();
+    }
     Enumerate();
 }
 
