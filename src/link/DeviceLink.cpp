@@ -82,8 +82,13 @@ void DeviceLink::Connect()
     if (device_ == nullptr) {
         // Nothing was obtained: the link stays down and nothing is written.
         ctx_.ui().SetLinkCaption(false);
-        ctx_.ui().AppendLog("Box not found");
-        ctx_.ui().ShowOperationOutcome({OperationResult::Failed, "Box not found", false});
+        const std::string node = backend_.refusedNode(proto::VendorId, proto::ProductId);
+        if (node.empty()) {
+            ctx_.ui().AppendLog("Box not found");
+            ctx_.ui().ShowOperationOutcome({OperationResult::Failed, "Box not found", false});
+        } else {
+            ReportAccessRefused(node);
+        }
         return;
     }
 
@@ -140,6 +145,26 @@ void DeviceLink::ReleaseDevice()
     reader_.reset();
     ctx_.port.detach();
     device_.reset();
+}
+
+void DeviceLink::ReportAccessRefused(const std::string& node)
+{
+    const std::string lines[] = {
+        "The box is attached (" + node + "), but this user may not open it.",
+        "Install the udev rule " + std::string(UdevRule) + " once:",
+        "    " + std::string(UdevInstallCommand),
+        "    " + std::string(UdevReloadCommand),
+        "then unplug and plug the box again.",
+    };
+    std::string text;
+    for (const std::string& line : lines) {
+        ctx_.ui().AppendLog(line);
+        text += (text.empty() ? "" : "\n") + line;
+    }
+    ctx_.ui().ShowOperationOutcome(
+        {OperationResult::Failed,
+         "Box not opened: no permission for " + node + " - install " + UdevRule, false});
+    ctx_.ui().ShowMessageDialog(text, "Zevir2");
 }
 
 void DeviceLink::NotifyLinkDown()
