@@ -18,6 +18,7 @@
 #include "app/RightPanel.h"
 #include "app/RightPanelController.h"
 #include "app/ShortcutFilter.h"
+#include "app/StatusLine.h"
 #include "app/TBitBtnEZ.h"
 #include "app/lang/LanguageTables.h"
 #include "blend/ui/EdgeBlend1Page.h"
@@ -56,7 +57,7 @@ TMainForm::TMainForm(Tool& tool, LanguageTables& languages, QWidget* parent)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Zevir2 BETA 15"));
-    setFixedSize(ClientWidth, ClientHeight);
+    setFixedSize(ClientWidth, WindowHeight());
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
     QFont face(QStringLiteral("Segoe UI"));
@@ -107,6 +108,9 @@ TMainForm::TMainForm(Tool& tool, LanguageTables& languages, QWidget* parent)
     TntMemo1->setEnabled(false);
     TntMemo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     TntMemo1->appendPlainText(QStringLiteral("TntMemo1"));
+
+    Status = new StatusLine(ClientWidth, this);
+    Status->move(0, ClientHeight);
 
     connect(Panel->LinkBtn, &QPushButton::clicked, this, [this] { tool_.link().LinkBtnClick(); });
     // activated: only the operator's pick, also of the entry already shown.
@@ -172,6 +176,11 @@ void TMainForm::ShowServicePage()
 void TMainForm::ApplyLanguage()
 {
     LanguageApplier::ApplyLanguage(this, languages_);
+}
+
+int TMainForm::WindowHeight()
+{
+    return ClientHeight + StatusLine::Height;
 }
 
 void TMainForm::UIComboBoxChange(int index)
@@ -284,6 +293,35 @@ void TMainForm::RunActivePageShowHandler()
     case PageUniformity: UniformityHandlers->TabUniformityShow(); break;
     default: break;
     }
+}
+
+void TMainForm::ShowOperationProgress(const OperationProgress& progress)
+{
+    Status->ShowOperationProgress(progress);
+}
+
+void TMainForm::ShowOperationOutcome(const OperationOutcome& outcome)
+{
+    Status->ShowOperationOutcome(outcome);
+    if (!outcome.workLost)
+        return;
+    // Never exec(): this may run inside a reply's handler, and the reader
+    // waits for that handler to return before it reads again.
+    if (LostWorkBox) {
+        LostWorkBox->setText(LostWorkBox->text() + QLatin1Char('\n') + Text(outcome.text));
+        return;
+    }
+    LostWorkBox = new QMessageBox(QMessageBox::Warning, QStringLiteral("Zevir2"),
+                                  Text(outcome.text), QMessageBox::Ok, this);
+    LostWorkBox->setObjectName(QStringLiteral("LostWorkBox"));
+    LostWorkBox->setAttribute(Qt::WA_DeleteOnClose);
+    LostWorkBox->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    LostWorkBox->open();
+}
+
+void TMainForm::ShowLinkState()
+{
+    Status->ShowLinkState(tool_.state());
 }
 
 void TMainForm::SetRegCell(int col, int row, const std::string& text)

@@ -4,12 +4,14 @@
 // live with their subsystems.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
 
 #include "core/ToolView.h"
 
+class QMessageBox;
 class QPlainTextEdit;
 class QTabWidget;
 
@@ -26,6 +28,7 @@ class RegisterPageController;
 class RightPanel;
 class RightPanelController;
 class ShortcutFilter;
+class StatusLine;
 class Tool;
 class UniformityController;
 class UniformityPage;
@@ -49,6 +52,8 @@ class TMainForm : public QWidget, public ToolView {
     };
     static constexpr int ClientWidth = 672;
     static constexpr int ClientHeight = 410;
+    // The status line runs along the bottom, below the client area.
+    static int WindowHeight();
     // Bytes of one channel's control grid, logged at start-up.
     static constexpr int ControlGridBytes = 2312;
 
@@ -80,6 +85,9 @@ class TMainForm : public QWidget, public ToolView {
     bool ChannelButtonEnabled(int channel) const override;
     void UpdataChannelData() override;
     void RunActivePageShowHandler() override;
+    void ShowOperationProgress(const OperationProgress& progress) override;
+    void ShowOperationOutcome(const OperationOutcome& outcome) override;
+    void ShowLinkState() override;
     void SetRegCell(int col, int row, const std::string& text) override;
     std::string RegCell(int col, int row) const override;
 
@@ -101,6 +109,9 @@ class TMainForm : public QWidget, public ToolView {
     RegisterPageController* RegisterHandlers;
     ShortcutFilter* Shortcuts;
     QPlainTextEdit* TntMemo1;
+    StatusLine* Status;
+    // Open while an outcome that lost work is shown; later ones join it.
+    QPointer<QMessageBox> LostWorkBox;
 
     Tool& tool() { return tool_; }
     LanguageTables& languages() { return languages_; }
