@@ -12,12 +12,16 @@
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <QToolButton>
 
 #include "app/ChannelView.h"
+#include "app/HelpDialog.h"
 #include "app/LanguageApplier.h"
+#include "app/LogWindow.h"
 #include "app/RightPanel.h"
 #include "app/RightPanelController.h"
 #include "app/ShortcutFilter.h"
+#include "app/ShortcutHelp.h"
 #include "app/StatusLine.h"
 #include "app/TBitBtnEZ.h"
 #include "app/lang/LanguageTables.h"
@@ -111,6 +115,13 @@ TMainForm::TMainForm(Tool& tool, LanguageTables& languages, QWidget* parent)
 
     Status = new StatusLine(ClientWidth, this);
     Status->move(0, ClientHeight);
+    connect(Status->LogButton, &QToolButton::clicked, this, &TMainForm::ShowLog);
+    connect(Status->HelpButton, &QToolButton::clicked, this, &TMainForm::ShowHelp);
+    // Taken before the page shortcuts, so they work on every page.
+    connect(new QShortcut(ShortcutHelp::LogKey(), this), &QShortcut::activated, this,
+            &TMainForm::ShowLog);
+    connect(new QShortcut(ShortcutHelp::HelpKey(), this), &QShortcut::activated, this,
+            &TMainForm::ShowHelp);
 
     connect(Panel->LinkBtn, &QPushButton::clicked, this, [this] { tool_.link().LinkBtnClick(); });
     // activated: only the operator's pick, also of the entry already shown.
@@ -176,11 +187,38 @@ void TMainForm::ShowServicePage()
 void TMainForm::ApplyLanguage()
 {
     LanguageApplier::ApplyLanguage(this, languages_);
+    ShortcutHelp::ApplyTooltips(*this, languages_);
+    if (KeyHelp)
+        KeyHelp->Refresh(languages_);
 }
 
 int TMainForm::WindowHeight()
 {
     return ClientHeight + StatusLine::Height;
+}
+
+void TMainForm::ShowLog()
+{
+    if (!LogView)
+        LogView = new LogWindow(TntMemo1, this);
+    LogView->show();
+    LogView->raise();
+    LogView->activateWindow();
+}
+
+void TMainForm::ShowHelp()
+{
+    if (!KeyHelp)
+        KeyHelp = new HelpDialog(*this);
+    KeyHelp->Refresh(languages_);
+    KeyHelp->show();
+    KeyHelp->raise();
+    KeyHelp->activateWindow();
+}
+
+bool TMainForm::SaveScreenshot(const QString& path)
+{
+    return grab().save(path, "PNG");
 }
 
 void TMainForm::UIComboBoxChange(int index)
@@ -203,6 +241,7 @@ void TMainForm::AppendLog(const std::string& line)
 void TMainForm::ShowMessageDialog(const std::string& text, const std::string& caption)
 {
     QMessageBox box(QMessageBox::NoIcon, Text(caption), Text(text), QMessageBox::Ok, this);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     box.exec();
 }
 

@@ -21,7 +21,9 @@ class EdgeBlend1Page;
 class EdgeBlend2Page;
 class ChannelView;
 class EdgeBlendController;
+class HelpDialog;
 class LanguageTables;
+class LogWindow;
 class MaskPage;
 class RegisterPage;
 class RegisterPageController;
@@ -66,6 +68,12 @@ class TMainForm : public QWidget, public ToolView {
     void ApplyLanguage();
     // The operator picked entry `index` of UIComboBox.
     void UIComboBoxChange(int index);
+
+    // The log text in a window of its own, and the list of every key.
+    void ShowLog();
+    void ShowHelp();
+    // Renders the window as it is now into a PNG file.
+    bool SaveScreenshot(const QString& path);
 
     // ToolView
     void AppendLog(const std::string& line) override;
@@ -112,6 +120,8 @@ class TMainForm : public QWidget, public ToolView {
     StatusLine* Status;
     // Open while an outcome that lost work is shown; later ones join it.
     QPointer<QMessageBox> LostWorkBox;
+    QPointer<LogWindow> LogView;
+    QPointer<HelpDialog> KeyHelp;
 
     Tool& tool() { return tool_; }
     LanguageTables& languages() { return languages_; }
