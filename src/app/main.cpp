@@ -2,6 +2,7 @@
 // at once, quietly.
 #include <QCommandLineParser>
 #include <QIcon>
+#include <QTimer>
 
 #include <exception>
 #include <memory>
@@ -28,8 +29,13 @@ int main(int argc, char** argv)
         QStringLiteral("Work with the built-in box simulator (four 1920x1080 channels)."));
     const QCommandLineOption service(QStringLiteral("service"),
                                      QStringLiteral("Show the register page for service staff."));
+    // Renders the window into a PNG file once it is up, then ends.
+    QCommandLineOption screenshot(QStringLiteral("screenshot"), QString(),
+                                  QStringLiteral("file"));
+    screenshot.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOption(simulate);
     parser.addOption(service);
+    parser.addOption(screenshot);
     parser.process(app);
 
     zevir::SingleInstance instance;
@@ -48,6 +54,14 @@ int main(int argc, char** argv)
         if (parser.isSet(service))
             form.ShowServicePage();
         form.show();
+        if (parser.isSet(screenshot)) {
+            const QString file = parser.value(screenshot);
+            QTimer::singleShot(0, &form, [&form, file] {
+                if (!form.SaveScreenshot(file))
+                    qWarning("cannot write %s", qPrintable(file));
+                form.close();
+            });
+        }
         app.exec();
     } catch (const std::exception& e) {
         zevir::Application::ShowException(QString::fromLocal8Bit(e.what()));
