@@ -24,8 +24,8 @@ LogWindow::LogWindow(QPlainTextEdit* source, QWidget* parent)
     Text->setLineWrapMode(QPlainTextEdit::NoWrap);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    QPushButton* copy = buttons->addButton(QStringLiteral("Copy all"),
-                                           QDialogButtonBox::ActionRole);
+    QPushButton* copy =
+        buttons->addButton(QStringLiteral("Copy all"), QDialogButtonBox::ActionRole);
     copy->setObjectName(QStringLiteral("BtnCopyLog"));
     connect(copy, &QPushButton::clicked, this,
             [this] { QApplication::clipboard()->setText(Text->toPlainText()); });

@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -16,7 +17,9 @@ namespace zevir {
 namespace {
 
 constexpr int Margin = 4;
-constexpr int LinkWidth = 300;
+// The link text takes what it needs within these bounds; the activity the rest.
+constexpr int LinkMinWidth = 120;
+constexpr int LinkMaxWidth = 380;
 constexpr int LogButtonWidth = 34;
 constexpr int HelpButtonWidth = 22;
 // Dynamic property on the activity label: "progress", "Done", "Failed" or "Aborted".
@@ -25,9 +28,12 @@ constexpr const char* KindProperty = "kind";
 const char* ResultName(OperationResult result)
 {
     switch (result) {
-    case OperationResult::Done: return "Done";
-    case OperationResult::Failed: return "Failed";
-    case OperationResult::Aborted: return "Aborted";
+    case OperationResult::Done:
+        return "Done";
+    case OperationResult::Failed:
+        return "Failed";
+    case OperationResult::Aborted:
+        return "Aborted";
     }
     return "Failed";
 }
@@ -67,18 +73,16 @@ StatusLine::StatusLine(int width, QWidget* parent)
     const int h = Height - 2;
     const int helpX = width - Margin - HelpButtonWidth;
     const int logX = helpX - 2 - LogButtonWidth;
-    const int activityX = Margin + LinkWidth + 3;
-    LinkLabel = Sunken(this, "STLinkState", QRect(Margin, 1, LinkWidth, h));
-    ActivityLabel =
-        Sunken(this, "STActivity", QRect(activityX, 1, logX - 3 - activityX, h));
-    LogButton = SmallButton(this, "BtnShowLog", QStringLiteral("Log"),
-                            QRect(logX, 1, LogButtonWidth, h));
-    HelpButton = SmallButton(this, "BtnShowHelp", QStringLiteral("?"),
-                             QRect(helpX, 1, HelpButtonWidth, h));
+    LinkLabel = Sunken(this, "STLinkState", QRect(Margin, 1, LinkMinWidth, h));
+    ActivityLabel = Sunken(this, "STActivity", QRect(Margin + LinkMinWidth + 3, 1, 0, h));
+    activityRight_ = logX - 3;
+    LogButton =
+        SmallButton(this, "BtnShowLog", QStringLiteral("Log"), QRect(logX, 1, LogButtonWidth, h));
+    HelpButton =
+        SmallButton(this, "BtnShowHelp", QStringLiteral("?"), QRect(helpX, 1, HelpButtonWidth, h));
 
     setClock({});
-    linkText_ = QStringLiteral("Not connected");
-    ShowElided(LinkLabel, linkText_);
+    SetLinkText(QStringLiteral("Not connected"));
     SetActivity(QString(), "");
 }
 
@@ -91,17 +95,18 @@ QString StatusLine::LinkStateText(const ToolState& state)
 {
     if (!state.connected())
         return QStringLiteral("Not connected");
-    QString text = QStringLiteral("Connected");
+    QStringList parts;
     if (state.ActiveChannelMask != 0)
-        text += QStringLiteral(": model %1").arg(state.ModelCode);
+        parts << QStringLiteral("model %1").arg(state.ModelCode);
     if (state.FirmwareVersion != 0)
-        text += (state.ActiveChannelMask != 0 ? QStringLiteral(", ") : QStringLiteral(": ")) +
-                QStringLiteral("firmware %1").arg(state.FirmwareVersion);
-    if (state.ActiveChannelMask == 0)
-        return text + QStringLiteral(", no channels reported yet");
+        parts << QStringLiteral("firmware %1").arg(state.FirmwareVersion);
+    if (state.ActiveChannelMask == 0) {
+        parts << QStringLiteral("no channels reported yet");
+        return QStringLiteral("Connected: ") + parts.join(QStringLiteral(", "));
+    }
 
     // Channels of one resolution together, in the order they first appear.
-    std::vector<std::pair<std::string, QStringList>> groups;
+    std::vector<std::pair<std::string, std::vector<int>>> groups;
     for (int ch = 0; ch < ChannelCount; ++ch) {
         if ((state.ActiveChannelMask & (1u << ch)) == 0)
             continue;
@@ -111,14 +116,26 @@ QString StatusLine::LinkStateText(const ToolState& state)
         while (it != groups.end() && it->first != res)
             ++it;
         if (it == groups.end())
-            it = groups.insert(groups.end(), {res, QStringList()});
-        it->second << QString::number(ch + 1);
+            it = groups.insert(groups.end(), {res, {}});
+        it->second.push_back(ch + 1);
     }
-    QStringList parts;
-    for (const auto& [res, channels] : groups)
-        parts << QStringLiteral("CH %1: %2")
-                     .arg(channels.join(QStringLiteral(", ")), QString::fromStdString(res));
-    return text + QStringLiteral("; ") + parts.join(QStringLiteral("; "));
+    QStringList channels;
+    for (const auto& [res, numbers] : groups) {
+        // Runs of neighbours as "1-4".
+        QStringList runs;
+        for (std::size_t i = 0; i < numbers.size();) {
+            std::size_t j = i;
+            while (j + 1 < numbers.size() && numbers[j + 1] == numbers[j] + 1)
+                ++j;
+            runs << (j == i ? QString::number(numbers[i])
+                            : QStringLiteral("%1-%2").arg(numbers[i]).arg(numbers[j]));
+            i = j + 1;
+        }
+        channels << QStringLiteral("CH %1: %2")
+                        .arg(runs.join(QStringLiteral(", ")), QString::fromStdString(res));
+    }
+    parts << channels.join(QStringLiteral("; "));
+    return QStringLiteral("Connected: ") + parts.join(QStringLiteral(", "));
 }
 
 QString StatusLine::ProgressText(const OperationProgress& progress)
@@ -139,8 +156,24 @@ QString StatusLine::OutcomeText(const OperationOutcome& outcome, const QTime& at
 
 void StatusLine::ShowLinkState(const ToolState& state)
 {
-    linkText_ = LinkStateText(state);
+    SetLinkText(LinkStateText(state));
+}
+
+void StatusLine::SetLinkText(const QString& text)
+{
+    linkText_ = text;
+    const QMargins frame = LinkLabel->contentsMargins();
+    const int needed = QFontMetrics(LinkLabel->font()).horizontalAdvance(text) +
+                       LinkLabel->indent() + frame.left() + frame.right() + 8;
+    QRect link = LinkLabel->geometry();
+    link.setWidth(std::clamp(needed, LinkMinWidth, LinkMaxWidth));
+    LinkLabel->setGeometry(link);
+    QRect activity = ActivityLabel->geometry();
+    activity.setLeft(link.right() + 4);
+    activity.setRight(activityRight_);
+    ActivityLabel->setGeometry(activity);
     ShowElided(LinkLabel, linkText_);
+    ShowElided(ActivityLabel, activityText_);
 }
 
 void StatusLine::ShowOperationProgress(const OperationProgress& progress)

@@ -47,6 +47,7 @@ class StatusLine : public QWidget {
     QToolButton* HelpButton;
 
   private:
+    void SetLinkText(const QString& text);
     void SetActivity(const QString& text, const char* kind);
     static void ShowElided(QLabel* label, const QString& text);
 
@@ -54,6 +55,7 @@ class StatusLine : public QWidget {
     QString linkText_;
     QString activityText_;
     bool running_ = false;
+    int activityRight_ = 0;
 };
 
 } // namespace zevir

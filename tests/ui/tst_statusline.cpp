@@ -84,15 +84,55 @@ class TestStatusLine : public QObject {
         QCOMPARE(form.Status->ActivityText(), QString());
     }
 
+    void linkTexts_data()
+    {
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<int>("firmware");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("down") << 0 << 0x0F << 66051 << "Not connected";
+        QTest::newRow("just up") << 1 << 0 << 0 << "Connected: no channels reported yet";
+        QTest::newRow("version only")
+            << 1 << 0 << 66051 << "Connected: firmware 66051, no channels reported yet";
+        QTest::newRow("four alike")
+            << 1 << 0x0F << 66051 << "Connected: model 602, firmware 66051, CH 1-4: 1920x1080";
+        QTest::newRow("runs") << 3 << 0x0D << 66051
+                              << "Connected: model 602, firmware 66051, CH 1: 1920x1080; "
+                                 "CH 3-4: 1280x800";
+        QTest::newRow("no version yet") << 1 << 0x02 << 0 << "Connected: model 602, CH 2: 1280x800";
+    }
+
+    void linkTexts()
+    {
+        QFETCH(int, flags);
+        QFETCH(int, mask);
+        QFETCH(int, firmware);
+        QFETCH(QString, text);
+        ToolState state;
+        state.LinkFlags = std::uint8_t(flags);
+        state.ActiveChannelMask = std::uint8_t(mask);
+        state.FirmwareVersion = std::uint32_t(firmware);
+        state.ModelCode = 602;
+        // CH 1 at 1920x1080; the others too when all four are present, else at 1280x800.
+        for (int ch = 0; ch < 4; ++ch) {
+            const bool full = ch == 0 || mask == 0x0F;
+            state.channels[std::size_t(ch)].OutputWidth = full ? 1920 : 1280;
+            state.channels[std::size_t(ch)].OutputHeight = full ? 1080 : 800;
+        }
+        QCOMPARE(StatusLine::LinkStateText(state), text);
+    }
+
     void progressAndOutcomeTexts_data()
     {
         QTest::addColumn<int>("result");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("kind");
-        QTest::newRow("done") << int(OperationResult::Done) << "Saved to slot 3" << "Done";
+        QTest::newRow("done") << int(OperationResult::Done) << "Saved to slot 3"
+                              << "Done";
         QTest::newRow("failed")
             << int(OperationResult::Failed)
-            << "Save to Box: the box did not confirm \u2014 slot 3 may be unchanged" << "Failed";
+            << "Save to Box: the box did not confirm \u2014 slot 3 may be unchanged"
+            << "Failed";
         QTest::newRow("aborted") << int(OperationResult::Aborted)
                                  << "CH 2 mesh not committed: the box keeps its previous warp"
                                  << "Aborted";
@@ -131,7 +171,8 @@ class TestStatusLine : public QObject {
     void workLostOpensABoxThatDoesNotBlock()
     {
         QVERIFY(w->Show());
-        const std::string first = "Save to Box: the box did not confirm \u2014 slot 3 may be unchanged";
+        const std::string first =
+            "Save to Box: the box did not confirm \u2014 slot 3 may be unchanged";
         w->form->ShowOperationOutcome({OperationResult::Failed, first, true});
         // Back here with the box open: nothing waited for the operator.
         QPointer<QMessageBox> box = w->form->LostWorkBox;
@@ -172,6 +213,12 @@ class TestStatusLine : public QObject {
 
     void linkStateAfterConnectAndDisconnect()
     {
+        // The usual box fits the line whole.
+        QVERIFY(w->Connect());
+        QCOMPARE(w->form->Status->LinkLabel->text(),
+                 QStringLiteral("Connected: model 0, firmware 66051, CH 1-4: 1920x1080"));
+        w.reset();
+
         BoxConfig config;
         config.modelCode = 602;
         config.version = {1, 2, 4};
@@ -180,9 +227,13 @@ class TestStatusLine : public QObject {
         StatusLine& status = *w->form->Status;
 
         QVERIFY(w->Connect());
-        QCOMPARE(status.LinkText(), QStringLiteral("Connected: model 602, firmware 66052; "
+        QCOMPARE(status.LinkText(), QStringLiteral("Connected: model 602, firmware 66052, "
                                                    "CH 1, 4: 1920x1080; CH 2: 1280x800"));
         QCOMPARE(status.LinkLabel->toolTip(), status.LinkText());
+        // Too long for the line: cut, the whole text in the tooltip.
+        QVERIFY(status.LinkLabel->text().endsWith(QChar(0x2026)));
+        QVERIFY(status.ActivityLabel->geometry().left() > status.LinkLabel->geometry().right());
+        QVERIFY(status.ActivityLabel->geometry().right() < status.LogButton->geometry().left());
 
         w->tool->link().LinkBtnClick();
         QCOMPARE(status.LinkText(), QStringLiteral("Not connected"));
@@ -285,19 +336,28 @@ class TestStatusLine : public QObject {
         QTest::keyClick(w->form->TabUniformity->UniGainValue, Qt::Key_F1);
         QVERIFY(w->form->KeyHelp && w->form->KeyHelp->isVisible());
         const QStringList keys = Column(w->form->KeyHelp->KeyList, 0);
-        for (const char* key :
-             {"Ctrl+Shift+R", "Ctrl+Shift+A", "Ctrl+Alt+1", "Ctrl+Alt+2", "Ctrl+Alt+3",
-              "Ctrl+Alt+4", "Arrows", "Shift+Arrows", "Ctrl+Arrows", "P", "Ctrl+P", "M", "Esc",
-              "Z / X", "A / S", "C / V", "D / F", "L", "Space", "F1", "F12"})
+        for (const char* key : {"Ctrl+Shift+R", "Ctrl+Shift+A",
+                                "Ctrl+Alt+1",   "Ctrl+Alt+2",
+                                "Ctrl+Alt+3",   "Ctrl+Alt+4",
+                                "Arrows",       "Shift+Arrows",
+                                "Ctrl+Arrows",  "P",
+                                "Ctrl+P",       "M",
+                                "Esc",          "Z / X",
+                                "A / S",        "C / V",
+                                "D / F",        "L",
+                                "Space",        "F1",
+                                "F12"})
             QVERIFY2(keys.contains(QLatin1String(key)), key);
         const QStringList actions = Column(w->form->KeyHelp->KeyList, 1);
-        QVERIFY(actions.contains(QStringLiteral("Reset: the current channel, in the box and here")));
+        QVERIFY(
+            actions.contains(QStringLiteral("Reset: the current channel, in the box and here")));
         QVERIFY(actions.contains(QStringLiteral("Reset: all four channels, in the box and here")));
         QVERIFY(actions.contains(QStringLiteral("Gain -450 / +450")));
         QVERIFY(actions.contains(QStringLiteral("Offset -10 / +10")));
         QVERIFY(actions.contains(QStringLiteral("Pattern: Off")));
         QVERIFY(actions.contains(QStringLiteral("Update")));
-        QCOMPARE(w->form->Status->HelpButton->toolTip(), QStringLiteral("F1 \u2014 This list of keys"));
+        QCOMPARE(w->form->Status->HelpButton->toolTip(),
+                 QStringLiteral("F1 \u2014 This list of keys"));
     }
 
     void keyListUsesTheLanguagesWordsWhereItHasThem()
@@ -319,7 +379,8 @@ class TestStatusLine : public QObject {
         form.ShowHelp();
         const QStringList actions = Column(form.KeyHelp->KeyList, 1);
         QVERIFY(actions.contains(QStringLiteral("Muster: Aus")));
-        QVERIFY(actions.contains(QStringLiteral("Ruecksetzen: all four channels, in the box and here")));
+        QVERIFY(actions.contains(
+            QStringLiteral("Ruecksetzen: all four channels, in the box and here")));
         QVERIFY(actions.contains(QStringLiteral("Verstaerkung -1 / +1")));
         // Words the language lacks come in English.
         QVERIFY(actions.contains(QStringLiteral("Offset -1 / +1")));
@@ -336,10 +397,12 @@ class TestStatusLine : public QObject {
     {
         QTest::addColumn<QString>("control");
         QTest::addColumn<QStringList>("lines");
-        QTest::newRow("cursor left") << "BtnCursorLeft"
-                                     << QStringList{"Ctrl+Left \u2014 Adjust Point Select: move the cursor"};
-        QTest::newRow("cursor down") << "BtnCursorDown"
-                                     << QStringList{"Ctrl+Down \u2014 Adjust Point Select: move the cursor"};
+        QTest::newRow("cursor left")
+            << "BtnCursorLeft"
+            << QStringList{"Ctrl+Left \u2014 Adjust Point Select: move the cursor"};
+        QTest::newRow("cursor down")
+            << "BtnCursorDown"
+            << QStringList{"Ctrl+Down \u2014 Adjust Point Select: move the cursor"};
         QTest::newRow("grid up")
             << "BtnGridUp"
             << QStringList{"Up \u2014 Move the selected point (2x2: the corner) by the step",
@@ -350,7 +413,8 @@ class TestStatusLine : public QObject {
                            "Shift+Right \u2014 Move the selected point by one pixel",
                            "Esc \u2014 Move the selected point right"};
         QTest::newRow("pattern") << "CBPatternSel"
-                                 << QStringList{"P \u2014 Pattern: next", "Ctrl+P \u2014 Pattern: Off"};
+                                 << QStringList{"P \u2014 Pattern: next",
+                                                "Ctrl+P \u2014 Pattern: Off"};
         QTest::newRow("mode") << "WP9x5Btn" << QStringList{"M \u2014 Mode: next"};
         QTest::newRow("channel 3") << "BtnCh3" << QStringList{"Ctrl+Alt+3 \u2014 CH 3"};
         QTest::newRow("uniformity up")
@@ -359,7 +423,8 @@ class TestStatusLine : public QObject {
                            "Ctrl+Up \u2014 Move the cursor and apply the sliders to its point "
                            "(Auto Update)"};
         QTest::newRow("gain") << "UniGainValue"
-                              << QStringList{"Z / X \u2014 Gain -450 / +450", "A / S \u2014 Gain -1 / +1",
+                              << QStringList{"Z / X \u2014 Gain -450 / +450",
+                                             "A / S \u2014 Gain -1 / +1",
                                              "L \u2014 Gain, Offset: the values applied last"};
         QTest::newRow("offset") << "UniOffsetValue"
                                 << QStringList{"C / V \u2014 Offset -10 / +10",
@@ -394,6 +459,50 @@ class TestStatusLine : public QObject {
         for (int x = 0; x < image.width() && !drawn; ++x)
             drawn = image.pixelColor(x, y) != face;
         QVERIFY(drawn);
+    }
+
+    // Pictures of the window for the record, taken only when asked for:
+    // ZEVIR2_SCREENSHOT_DIR=/some/dir runs it.
+    void screenshotsDuringAnUploadAndAfterAFailedSave()
+    {
+        const QString dir = qEnvironmentVariable("ZEVIR2_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("set ZEVIR2_SCREENSHOT_DIR to take the pictures");
+        w->form->Status->setClock({});
+        QVERIFY(w->Connect());
+        QVERIFY(w->Show());
+
+        // Halfway through the 85 reports of a mesh upload.
+        w->box->SetLatency(std::chrono::milliseconds(40));
+        w->box->ClearReceived();
+        w->tool->meshUpload().SendTable();
+        QVERIFY(QTest::qWaitFor([&] { return w->box->Received().size() >= 40; }, 20000));
+        const QString upload = dir + QStringLiteral("/status-upload.png");
+        QVERIFY(w->form->SaveScreenshot(upload));
+        QVERIFY(w->WaitIdle(20000));
+        w->box->SetLatency(std::chrono::milliseconds(0));
+
+        // A Save to Box that the box leaves unanswered.
+        w->box->SetSilent(true);
+        w->form->WarpHandlers->BtnSaveMapClick(2);
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return w->form->TntMemo1->toPlainText().contains(
+                           QStringLiteral("Save to Box stopped")) ||
+                       (!w->form->Status->Running() &&
+                        w->form->Status->ActivityText().contains(QStringLiteral("Save")));
+            },
+            15000));
+        QTest::qWait(50); // a lost-work box opens on the next pass of the loop
+        const QString failed = dir + QStringLiteral("/status-failed-save.png");
+        QVERIFY(w->form->SaveScreenshot(failed));
+        if (w->form->LostWorkBox)
+            QVERIFY(
+                w->form->LostWorkBox->grab().save(dir + QStringLiteral("/status-lost-box.png")));
+        w->box->SetSilent(false);
+        for (const QString& file : {upload, failed})
+            QCOMPARE(QImage(file).size() / QImage(file).devicePixelRatio(),
+                     QSize(672, 410 + StatusLine::Height));
     }
 
   private:
