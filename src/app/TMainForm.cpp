@@ -12,12 +12,17 @@
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <QToolButton>
 
 #include "app/ChannelView.h"
+#include "app/HelpDialog.h"
 #include "app/LanguageApplier.h"
+#include "app/LogWindow.h"
 #include "app/RightPanel.h"
 #include "app/RightPanelController.h"
 #include "app/ShortcutFilter.h"
+#include "app/ShortcutHelp.h"
+#include "app/StatusLine.h"
 #include "app/TBitBtnEZ.h"
 #include "app/lang/LanguageTables.h"
 #include "blend/ui/EdgeBlend1Page.h"
@@ -56,7 +61,7 @@ TMainForm::TMainForm(Tool& tool, LanguageTables& languages, QWidget* parent)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Zevir2 BETA 15"));
-    setFixedSize(ClientWidth, ClientHeight);
+    setFixedSize(ClientWidth, WindowHeight());
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
     QFont face(QStringLiteral("Segoe UI"));
@@ -107,6 +112,16 @@ TMainForm::TMainForm(Tool& tool, LanguageTables& languages, QWidget* parent)
     TntMemo1->setEnabled(false);
     TntMemo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     TntMemo1->appendPlainText(QStringLiteral("TntMemo1"));
+
+    Status = new StatusLine(ClientWidth, this);
+    Status->move(0, ClientHeight);
+    connect(Status->LogButton, &QToolButton::clicked, this, &TMainForm::ShowLog);
+    connect(Status->HelpButton, &QToolButton::clicked, this, &TMainForm::ShowHelp);
+    // Taken before the page shortcuts, so they work on every page.
+    connect(new QShortcut(ShortcutHelp::LogKey(), this), &QShortcut::activated, this,
+            &TMainForm::ShowLog);
+    connect(new QShortcut(ShortcutHelp::HelpKey(), this), &QShortcut::activated, this,
+            &TMainForm::ShowHelp);
 
     connect(Panel->LinkBtn, &QPushButton::clicked, this, [this] { tool_.link().LinkBtnClick(); });
     // activated: only the operator's pick, also of the entry already shown.
@@ -172,6 +187,38 @@ void TMainForm::ShowServicePage()
 void TMainForm::ApplyLanguage()
 {
     LanguageApplier::ApplyLanguage(this, languages_);
+    ShortcutHelp::ApplyTooltips(*this, languages_);
+    if (KeyHelp)
+        KeyHelp->Refresh(languages_);
+}
+
+int TMainForm::WindowHeight()
+{
+    return ClientHeight + StatusLine::Height;
+}
+
+void TMainForm::ShowLog()
+{
+    if (!LogView)
+        LogView = new LogWindow(TntMemo1, this);
+    LogView->show();
+    LogView->raise();
+    LogView->activateWindow();
+}
+
+void TMainForm::ShowHelp()
+{
+    if (!KeyHelp)
+        KeyHelp = new HelpDialog(*this);
+    KeyHelp->Refresh(languages_);
+    KeyHelp->show();
+    KeyHelp->raise();
+    KeyHelp->activateWindow();
+}
+
+bool TMainForm::SaveScreenshot(const QString& path)
+{
+    return grab().save(path, "PNG");
 }
 
 void TMainForm::UIComboBoxChange(int index)
@@ -194,6 +241,7 @@ void TMainForm::AppendLog(const std::string& line)
 void TMainForm::ShowMessageDialog(const std::string& text, const std::string& caption)
 {
     QMessageBox box(QMessageBox::NoIcon, Text(caption), Text(text), QMessageBox::Ok, this);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     box.exec();
 }
 
@@ -284,6 +332,35 @@ void TMainForm::RunActivePageShowHandler()
     case PageUniformity: UniformityHandlers->TabUniformityShow(); break;
     default: break;
     }
+}
+
+void TMainForm::ShowOperationProgress(const OperationProgress& progress)
+{
+    Status->ShowOperationProgress(progress);
+}
+
+void TMainForm::ShowOperationOutcome(const OperationOutcome& outcome)
+{
+    Status->ShowOperationOutcome(outcome);
+    if (!outcome.workLost)
+        return;
+    // Never exec(): this may run inside a reply's handler, and the reader
+    // waits for that handler to return before it reads again.
+    if (LostWorkBox) {
+        LostWorkBox->setText(LostWorkBox->text() + QLatin1Char('\n') + Text(outcome.text));
+        return;
+    }
+    LostWorkBox = new QMessageBox(QMessageBox::Warning, QStringLiteral("Zevir2"),
+                                  Text(outcome.text), QMessageBox::Ok, this);
+    LostWorkBox->setObjectName(QStringLiteral("LostWorkBox"));
+    LostWorkBox->setAttribute(Qt::WA_DeleteOnClose);
+    LostWorkBox->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    LostWorkBox->open();
+}
+
+void TMainForm::ShowLinkState()
+{
+    Status->ShowLinkState(tool_.state());
 }
 
 void TMainForm::SetRegCell(int col, int row, const std::string& text)

@@ -4,12 +4,14 @@
 // live with their subsystems.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
 
 #include "core/ToolView.h"
 
+class QMessageBox;
 class QPlainTextEdit;
 class QTabWidget;
 
@@ -19,13 +21,16 @@ class EdgeBlend1Page;
 class EdgeBlend2Page;
 class ChannelView;
 class EdgeBlendController;
+class HelpDialog;
 class LanguageTables;
+class LogWindow;
 class MaskPage;
 class RegisterPage;
 class RegisterPageController;
 class RightPanel;
 class RightPanelController;
 class ShortcutFilter;
+class StatusLine;
 class Tool;
 class UniformityController;
 class UniformityPage;
@@ -49,6 +54,8 @@ class TMainForm : public QWidget, public ToolView {
     };
     static constexpr int ClientWidth = 672;
     static constexpr int ClientHeight = 410;
+    // The status line runs along the bottom, below the client area.
+    static int WindowHeight();
     // Bytes of one channel's control grid, logged at start-up.
     static constexpr int ControlGridBytes = 2312;
 
@@ -61,6 +68,12 @@ class TMainForm : public QWidget, public ToolView {
     void ApplyLanguage();
     // The operator picked entry `index` of UIComboBox.
     void UIComboBoxChange(int index);
+
+    // The log text in a window of its own, and the list of every key.
+    void ShowLog();
+    void ShowHelp();
+    // Renders the window as it is now into a PNG file.
+    bool SaveScreenshot(const QString& path);
 
     // ToolView
     void AppendLog(const std::string& line) override;
@@ -80,6 +93,9 @@ class TMainForm : public QWidget, public ToolView {
     bool ChannelButtonEnabled(int channel) const override;
     void UpdataChannelData() override;
     void RunActivePageShowHandler() override;
+    void ShowOperationProgress(const OperationProgress& progress) override;
+    void ShowOperationOutcome(const OperationOutcome& outcome) override;
+    void ShowLinkState() override;
     void SetRegCell(int col, int row, const std::string& text) override;
     std::string RegCell(int col, int row) const override;
 
@@ -101,6 +117,11 @@ class TMainForm : public QWidget, public ToolView {
     RegisterPageController* RegisterHandlers;
     ShortcutFilter* Shortcuts;
     QPlainTextEdit* TntMemo1;
+    StatusLine* Status;
+    // Open while an outcome that lost work is shown; later ones join it.
+    QPointer<QMessageBox> LostWorkBox;
+    QPointer<LogWindow> LogView;
+    QPointer<HelpDialog> KeyHelp;
 
     Tool& tool() { return tool_; }
     LanguageTables& languages() { return languages_; }

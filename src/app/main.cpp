@@ -2,6 +2,7 @@
 // at once, quietly.
 #include <QCommandLineParser>
 #include <QIcon>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstring>
@@ -54,9 +55,14 @@ int main(int argc, char** argv)
         QStringLiteral("Write every report sent to and received from the box to <file>, one "
                        "line each: microseconds since start, out or in, the 513 bytes as hex."),
         QStringLiteral("file"));
+    // Renders the window into a PNG file once it is up, then ends.
+    QCommandLineOption screenshot(QStringLiteral("screenshot"), QString(),
+                                  QStringLiteral("file"));
+    screenshot.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOption(simulate);
     parser.addOption(service);
     parser.addOption(record);
+    parser.addOption(screenshot);
 
     if (AsksFor(argc, argv, {"-h", "--help", "-?", "--help-all"})) {
         // Without an application object Qt cannot name the program itself.
@@ -103,6 +109,14 @@ int main(int argc, char** argv)
         if (parser.isSet(service))
             form.ShowServicePage();
         form.show();
+        if (parser.isSet(screenshot)) {
+            const QString file = parser.value(screenshot);
+            QTimer::singleShot(0, &form, [&form, file] {
+                if (!form.SaveScreenshot(file))
+                    qWarning("cannot write %s", qPrintable(file));
+                form.close();
+            });
+        }
         app.exec();
     } catch (const std::exception& e) {
         zevir::Application::ShowException(QString::fromLocal8Bit(e.what()));

@@ -30,6 +30,8 @@ struct ToolState {
     std::uint8_t LinkFlags = 0;
     std::uint8_t ActiveChannelMask = 0;
     std::uint16_t ModelCode = 0;
+    // As the version reply gives it; 0 until that reply has come.
+    std::uint32_t FirmwareVersion = 0;
     std::uint8_t ProfileIndex = 0;
     std::int32_t FineStep = 0;
 

@@ -55,6 +55,7 @@ void ChannelSetup::SetupChannel(const InputReport& report)
         s.CurrentChannel &= 3;
         ctx_.ui().UpdataChannelData();
         ctx_.ui().EdgeBlendFuncEnable(report[proto::InfoEdgeBlendOffset] != 0);
+        ctx_.ui().ShowLinkState();
         return;
     }
     s.CurrentChannel = first;
@@ -63,6 +64,7 @@ void ChannelSetup::SetupChannel(const InputReport& report)
     SelectChannel(s.CurrentChannel);
     if (s.ModelCode == CursorHiddenModel)
         cursor_.ShowCursor(s.current().CursorVisible);
+    ctx_.ui().ShowLinkState();
 }
 
 void ChannelSetup::ResetWarpTo(int width, int height)
@@ -100,6 +102,7 @@ void ChannelSetup::OnOutputResolution(const InputReport& report)
     cursor_.ShowCursor(s.current().CursorVisible);
     ctx_.ui().SetOutputResText(ResolutionText(w, h));
     ctx_.ui().SetResInfo(ResolutionText(w, h));
+    ctx_.ui().ShowLinkState();
 }
 
 }  // namespace zevir

@@ -81,8 +81,14 @@ void DeviceLink::Connect()
     device_ = backend_.open(proto::VendorId, proto::ProductId);
     if (device_ == nullptr) {
         // Nothing was obtained: the link stays down and nothing is written.
-        ctx_.ui().AppendLog("Box not found");
         ctx_.ui().SetLinkCaption(false);
+        const std::string node = backend_.refusedNode(proto::VendorId, proto::ProductId);
+        if (node.empty()) {
+            ctx_.ui().AppendLog("Box not found");
+            ctx_.ui().ShowOperationOutcome({OperationResult::Failed, "Box not found", false});
+        } else {
+            ReportAccessRefused(node);
+        }
         return;
     }
 
@@ -90,7 +96,9 @@ void DeviceLink::Connect()
     ctx_.ui().SelectPage(0);
     // Nothing can still be on its way from an earlier connection.
     ctx_.state.LinkFlags = link_flag::Connected;
+    ctx_.state.FirmwareVersion = 0;
     ctx_.port.attach(device_.get());
+    ctx_.ui().ShowLinkState();
 
     const HidDeviceInfo ids = device_->attributes();
     ctx_.ui().AppendLog(Hex4Line("VID:%04X PID:%04X", ids.vendorId, ids.productId));
@@ -139,6 +147,26 @@ void DeviceLink::ReleaseDevice()
     device_.reset();
 }
 
+void DeviceLink::ReportAccessRefused(const std::string& node)
+{
+    const std::string lines[] = {
+        "The box is attached (" + node + "), but this user may not open it.",
+        "Install the udev rule " + std::string(UdevRule) + " once:",
+        "    " + std::string(UdevInstallCommand),
+        "    " + std::string(UdevReloadCommand),
+        "then unplug and plug the box again.",
+    };
+    std::string text;
+    for (const std::string& line : lines) {
+        ctx_.ui().AppendLog(line);
+        text += (text.empty() ? "" : "\n") + line;
+    }
+    ctx_.ui().ShowOperationOutcome(
+        {OperationResult::Failed,
+         "Box not opened: no permission for " + node + " - install " + UdevRule, false});
+    ctx_.ui().ShowMessageDialog(text, "Zevir2");
+}
+
 void DeviceLink::NotifyLinkDown()
 {
     // No reply can clear the waiting bit once the link is down.
@@ -160,6 +188,7 @@ void DeviceLink::DisConnect()
         for (int col = 1; col <= 16; ++col)
             ctx_.ui().SetRegCell(col, row, "00");
     ctx_.state.RegCommitPending = false;
+    ctx_.ui().ShowLinkState();
 }
 
 void DeviceLink::BackToNormal()
@@ -190,8 +219,12 @@ void DeviceLink::HidCtlDeviceChange()
     // The box may be the device that left: stop reading and give it back.
     ReleaseDevice();
     DisConnect();
-    if (wasConnected)
+    if (wasConnected) {
+        // Said before the running operations say how they ended.
+        ctx_.ui().ShowOperationOutcome(
+            {OperationResult::Aborted, "Link down: a USB device came or went", false});
         NotifyLinkDown();
+    }
     Enumerate();
 }
 

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/Context.h"
@@ -46,6 +47,13 @@ public:
     // that running chains can end and waits can stop.
     void AddLinkDownHandler(std::function<void()> handler);
 
+    // What sets up the box's node for the user at the seat, as the README says.
+    static constexpr const char* UdevRule = "packaging/70-zevir2.rules";
+    static constexpr const char* UdevInstallCommand =
+        "sudo cp packaging/70-zevir2.rules /etc/udev/rules.d/";
+    static constexpr const char* UdevReloadCommand =
+        "sudo udevadm control --reload-rules && sudo udevadm trigger";
+
     static constexpr int VersionGapMs = 50;
     static constexpr int BackToNormalPauseMs = 1000;
 
@@ -54,6 +62,8 @@ private:
     void Disconnect();
     void ReleaseDevice();
     void NotifyLinkDown();
+    // The box is attached but its node is closed to this user.
+    void ReportAccessRefused(const std::string& node);
 
     Context& ctx_;
     ReplyDispatcher& dispatcher_;

@@ -2,7 +2,10 @@
 
 #include <hidapi/hidapi.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 
 #include "link/Protocol.h"
 #include "link/UdevMonitor.h"
@@ -104,6 +107,29 @@ std::unique_ptr<HidDevice> HidApiBackend::open(std::uint16_t vendorId, std::uint
     openedRemoved_ = false;
     monitor_->takeRemoved();
     return device;
+}
+
+std::string HidApiBackend::refusedNode(std::uint16_t vendorId, std::uint16_t productId)
+{
+    std::string refused;
+    if (!initialised_)
+        return refused;
+    // Enumeration reads sysfs, which anyone may: it lists the box even when
+    // its hidraw node is closed to this user.
+    hid_device_info* list = hid_enumerate(vendorId, productId);
+    for (hid_device_info* d = list; d != nullptr; d = d->next) {
+        if (d->path != nullptr && NodeRefused(d->path)) {
+            refused = d->path;
+            break;
+        }
+    }
+    hid_free_enumeration(list);
+    return refused;
+}
+
+bool HidApiBackend::NodeRefused(const char* path)
+{
+    return ::access(path, R_OK | W_OK) != 0 && (errno == EACCES || errno == EPERM);
 }
 
 void HidApiBackend::setChangeHandler(std::function<void()> handler)

@@ -19,8 +19,12 @@ public:
 
     std::vector<HidDeviceInfo> enumerate() override;
     std::unique_ptr<HidDevice> open(std::uint16_t vendorId, std::uint16_t productId) override;
+    std::string refusedNode(std::uint16_t vendorId, std::uint16_t productId) override;
     void setChangeHandler(std::function<void()> handler) override;
     bool stillAttached(const HidDevice& device) override;
+
+    // Whether the node exists but this user may not read and write it.
+    static bool NodeRefused(const char* path);
 
 private:
     std::unique_ptr<UdevMonitor> monitor_;

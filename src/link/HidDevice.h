@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace zevir {
@@ -45,6 +46,12 @@ public:
     virtual std::vector<HidDeviceInfo> enumerate() = 0;
     // Opens the first device with these IDs, or returns null.
     virtual std::unique_ptr<HidDevice> open(std::uint16_t vendorId, std::uint16_t productId) = 0;
+    // The node of an attached device with these IDs that this user may not
+    // open, or empty: tells "not attached" from "attached but refused".
+    virtual std::string refusedNode(std::uint16_t /*vendorId*/, std::uint16_t /*productId*/)
+    {
+        return {};
+    }
     // Called on the UI thread whenever devices arrive or leave.
     virtual void setChangeHandler(std::function<void()> handler) = 0;
     // After a change notice: whether `device`, opened by this backend, is

@@ -37,6 +37,8 @@ void ReplyDispatcher::OnVersion(const InputReport& report)
 {
     const unsigned v = report[9] * 65536u + report[10] * 256u + report[11];
     ctx_.ui().AppendLog("Ver :" + std::to_string(v));
+    ctx_.state.FirmwareVersion = v;
+    ctx_.ui().ShowLinkState();
 }
 
 void ReplyDispatcher::StoreInputResolutions(const InputReport& report, std::size_t offset)

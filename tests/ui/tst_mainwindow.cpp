@@ -62,7 +62,8 @@ class TestMainWindow : public QObject {
     void windowFrame()
     {
         QCOMPARE(form->windowTitle(), QStringLiteral("Zevir2 BETA 15"));
-        QCOMPARE(form->size(), QSize(672, 410));
+        // The client area of 672 x 410 with the status line along its bottom.
+        QCOMPARE(form->size(), QSize(672, 410 + 22));
         QCOMPARE(form->minimumSize(), form->maximumSize());
         QVERIFY(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         QVERIFY(!form->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
