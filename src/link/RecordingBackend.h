@@ -25,6 +25,8 @@ class RecordingDevice : public HidDevice {
     int read(std::uint8_t* frame, std::size_t frameSize, int timeoutMs) override;
     void flush() override { device_->flush(); }
 
+    const HidDevice& inner() const { return *device_; }
+
   private:
     std::unique_ptr<HidDevice> device_;
     std::shared_ptr<ReportRecorder> recorder_;
@@ -43,6 +45,16 @@ class RecordingBackend : public HidBackend {
     void setChangeHandler(std::function<void()> handler) override
     {
         backend_->setChangeHandler(std::move(handler));
+    }
+
+    bool stillAttached(const HidDevice& device) override
+    {
+        const auto* recording = dynamic_cast<const RecordingDevice*>(&device);
+        return recording != nullptr && backend_->stillAttached(recording->inner());
+    }
+    std::string refusedNode(std::uint16_t vendorId, std::uint16_t productId) override
+    {
+        return backend_->refusedNode(vendorId, productId);
     }
 
     HidBackend& inner() { return *backend_; }
