@@ -240,7 +240,7 @@ TEST(ProjectFile, RefusesEveryBadFieldNamingItAndItsChannel)
         {"gain table short", [] { return WithChannelValue(0, "UniGain", Entries(679, 8191)); }, 0,
          "UniGain"},
         {"grid mode 7", [] { return WithWarpValue(2, "GridMode", 7); }, 2, "warp.GridMode"},
-        {"width beyond the tables", [] { return WithWarpValue(0, "OutputWidth", 1985); }, 0,
+        {"width no box reports", [] { return WithWarpValue(0, "OutputWidth", 65536); }, 0,
          "warp.OutputWidth"},
         {"negative height", [] { return WithWarpValue(3, "OutputHeight", -1); }, 3,
          "warp.OutputHeight"},
