@@ -93,6 +93,8 @@ void MeshUpload::OnCommitted()
     ctx_.state.LinkFlags &= static_cast<std::uint8_t>(~link_flag::Waiting);
     running_ = false;
     watchdog_.Disarm();
+    if (committedHook_)
+        committedHook_();
 }
 
 void MeshUpload::Abort()

@@ -2,6 +2,8 @@
 // box has acknowledged the one before.
 #pragma once
 
+#include <functional>
+
 #include "core/Context.h"
 #include "link/ReplyDispatcher.h"
 #include "link/ReplyWatchdog.h"
@@ -26,6 +28,8 @@ public:
     // Ends the chain without touching the box (link down, silence).
     void Abort();
     ReplyWatchdog& watchdog() { return watchdog_; }
+    // Runs after the box has taken a whole upload and the waiting bit is clear.
+    void SetCommittedHook(std::function<void()> hook) { committedHook_ = std::move(hook); }
 
 private:
     void SendPacket(std::uint32_t code, const MeshTable& table);
@@ -37,6 +41,7 @@ private:
     Context& ctx_;
     bool running_ = false;
     ReplyWatchdog watchdog_;
+    std::function<void()> committedHook_;
 };
 
 }  // namespace zevir
