@@ -21,6 +21,7 @@ class ChannelView;
 class EdgeBlendController;
 class LanguageTables;
 class MaskPage;
+class PreviewWindow;
 class RegisterPage;
 class RegisterPageController;
 class RightPanel;
@@ -57,6 +58,8 @@ class TMainForm : public QWidget, public ToolView {
 
     // Makes the register page reachable for service staff.
     void ShowServicePage();
+    // Opens the output preview (or brings it to the front).
+    void ShowPreview();
 
     void ApplyLanguage();
     // The operator picked entry `index` of UIComboBox.
@@ -101,6 +104,7 @@ class TMainForm : public QWidget, public ToolView {
     RegisterPageController* RegisterHandlers;
     ShortcutFilter* Shortcuts;
     QPlainTextEdit* TntMemo1;
+    PreviewWindow* Preview = nullptr; // created when first opened
 
     Tool& tool() { return tool_; }
     LanguageTables& languages() { return languages_; }
