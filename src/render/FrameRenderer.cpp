@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 #include "render/MeshRenderer.h"
 
 namespace zevir {
@@ -16,7 +18,9 @@ QImage RenderFrame(const ChannelFrame& frame, InputPicture& input, unsigned over
     QImage out = RenderWarpedPicture(*frame.meshX, *frame.meshY, picture);
     if (overlays != overlay::None && !out.isNull()) {
         QPainter painter(&out);
-        PaintOverlays(painter, frame, overlays);
+        // Marks sized for a screen of about 1000 pixels stay readable on a full-size picture.
+        PaintOverlays(painter, frame, overlays, QTransform(),
+                      std::max(1.0, std::max(out.width(), out.height()) / 1000.0));
     }
     return out;
 }

@@ -25,7 +25,9 @@ const QColor ControlPoint(255, 120, 40);
 const QColor DerivedPoint(80, 220, 255);
 const QColor CornerColour(255, 70, 200);
 const QColor UniformityColour(120, 255, 120);
-const QColor BlendColour(0, 0, 0);
+
+// Marks and text grow with this factor on large pictures drawn at full size.
+thread_local double Mark = 1.0;
 
 int CornerIndex(int col, int row)
 {
@@ -34,7 +36,7 @@ int CornerIndex(int col, int row)
 
 QPen Cosmetic(const QColor& colour, qreal width, Qt::PenStyle style = Qt::SolidLine)
 {
-    QPen pen(colour, width, style);
+    QPen pen(colour, width * Mark, style);
     pen.setCosmetic(true);
     return pen;
 }
@@ -43,7 +45,7 @@ void Dot(QPainter& p, QPointF at, qreal radius, const QColor& fill)
 {
     p.setPen(Cosmetic(QColor(0, 0, 0, 200), 1));
     p.setBrush(fill);
-    p.drawEllipse(at, radius, radius);
+    p.drawEllipse(at, radius * Mark, radius * Mark);
 }
 
 void PaintGrid(QPainter& p, const ChannelFrame& f, const QTransform& t)
@@ -88,15 +90,15 @@ void PaintCorners(QPainter& p, const ChannelFrame& f, const QTransform& t)
     p.drawPolygon(QPolygonF{at[0], at[1], at[3], at[2]});
     static const char* const names[CornerCount] = {"TL", "TR", "BL", "BR"};
     QFont font = p.font();
-    font.setPixelSize(12);
+    font.setPixelSize(static_cast<int>(12 * Mark));
     font.setBold(true);
     p.setFont(font);
     for (std::size_t k = 0; k < CornerCount; ++k) {
         p.setPen(Cosmetic(CornerColour, 2));
         p.setBrush(Qt::NoBrush);
-        p.drawRect(QRectF(at[k] - QPointF(6, 6), QSizeF(12, 12)));
+        p.drawRect(QRectF(at[k] - QPointF(6, 6) * Mark, QSizeF(12, 12) * Mark));
         // Labels sit inside the picture, towards its centre.
-        const QPointF inward((k & 1) ? -26 : 10, (k & 2) ? -10 : 20);
+        const QPointF inward = QPointF((k & 1) ? -26 : 10, (k & 2) ? -10 : 20) * Mark;
         p.drawText(at[k] + inward, QString::fromLatin1(names[k]));
     }
 }
@@ -107,14 +109,15 @@ void PaintCursor(QPainter& p, const ChannelFrame& f, const QTransform& t)
     const int pattern = f.state->PatternIndex;
     const BoxCursor::Rgb c = BoxCursor::CursorColour(pattern != 0 ? pattern : 1);
     p.setBrush(Qt::NoBrush);
+    const double r = 10 * Mark, inner = 6 * Mark, outer = 16 * Mark;
     p.setPen(Cosmetic(QColor(0, 0, 0, 220), 4));
-    p.drawEllipse(at, 10, 10);
+    p.drawEllipse(at, r, r);
     p.setPen(Cosmetic(QColor(c.red, c.green, c.blue), 2));
-    p.drawEllipse(at, 10, 10);
-    p.drawLine(at - QPointF(16, 0), at - QPointF(6, 0));
-    p.drawLine(at + QPointF(6, 0), at + QPointF(16, 0));
-    p.drawLine(at - QPointF(0, 16), at - QPointF(0, 6));
-    p.drawLine(at + QPointF(0, 6), at + QPointF(0, 16));
+    p.drawEllipse(at, r, r);
+    p.drawLine(at - QPointF(outer, 0), at - QPointF(inner, 0));
+    p.drawLine(at + QPointF(inner, 0), at + QPointF(outer, 0));
+    p.drawLine(at - QPointF(0, outer), at - QPointF(0, inner));
+    p.drawLine(at + QPointF(0, inner), at + QPointF(0, outer));
 }
 
 void PaintUniformity(QPainter& p, const ChannelFrame& f, const QTransform& t)
@@ -125,12 +128,13 @@ void PaintUniformity(QPainter& p, const ChannelFrame& f, const QTransform& t)
     const qreal y = std::min(UniformitySpacing * ch.UniCursorY, ch.OutputHeight - 1);
     const QPointF at = t.map(QPointF(x, y));
     p.setBrush(Qt::NoBrush);
+    const QRectF box(at - QPointF(7, 7) * Mark, QSizeF(14, 14) * Mark);
     p.setPen(Cosmetic(QColor(0, 0, 0, 200), 3));
-    p.drawRect(QRectF(at - QPointF(7, 7), QSizeF(14, 14)));
+    p.drawRect(box);
     p.setPen(Cosmetic(UniformityColour, 1.5));
-    p.drawRect(QRectF(at - QPointF(7, 7), QSizeF(14, 14)));
-    p.drawLine(at - QPointF(3, 0), at + QPointF(3, 0));
-    p.drawLine(at - QPointF(0, 3), at + QPointF(0, 3));
+    p.drawRect(box);
+    p.drawLine(at - QPointF(3, 0) * Mark, at + QPointF(3, 0) * Mark);
+    p.drawLine(at - QPointF(0, 3) * Mark, at + QPointF(0, 3) * Mark);
 }
 
 // A band from the edge inwards: dark at the edge, clear at its inner side. The
@@ -197,7 +201,7 @@ void PaintLegend(QPainter& p, const ChannelFrame& f, unsigned overlays, const QT
         {overlay::Blend, QColor(255, 230, 0), "blend zones: widths as set, shading approximate"},
     };
     QFont font = p.font();
-    font.setPixelSize(12);
+    font.setPixelSize(static_cast<int>(12 * Mark));
     font.setBold(false);
     p.setFont(font);
     const QFontMetrics metrics(font);
@@ -206,26 +210,30 @@ void PaintLegend(QPainter& p, const ChannelFrame& f, unsigned overlays, const QT
         if (!(overlays & k.flag))
             continue;
         ++rows;
-        width = std::max(width, 18 + metrics.horizontalAdvance(QString::fromLatin1(k.text)));
+        width = std::max(width, static_cast<int>(18 * Mark) +
+                                    metrics.horizontalAdvance(QString::fromLatin1(k.text)));
     }
     const int lineHeight = metrics.height() + 2;
-    const QPointF origin = t.map(QPointF(0, 0)) + QPointF(8, 8);
-    const QRectF box(origin, QSizeF(width + 16, rows * lineHeight + 10));
+    // Bottom left, clear of the top-left corner point the cursor starts on.
+    const QSizeF size(width + 16 * Mark, rows * lineHeight + 10 * Mark);
+    const QPointF corner = t.map(QPointF(0, f.state->OutputHeight));
+    const QRectF box(corner + QPointF(8 * Mark, -8 * Mark - size.height()), size);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, 170));
     p.drawRoundedRect(box, 4, 4);
-    qreal y = box.top() + 5 + metrics.ascent();
+    qreal y = box.top() + 5 * Mark + metrics.ascent();
     p.setPen(Qt::white);
-    p.drawText(QPointF(box.left() + 8, y), lines.front());
+    p.drawText(QPointF(box.left() + 8 * Mark, y), lines.front());
     for (const Key& k : keys) {
         if (!(overlays & k.flag))
             continue;
         y += lineHeight;
         p.setPen(Qt::NoPen);
         p.setBrush(k.colour);
-        p.drawEllipse(QPointF(box.left() + 13, y - metrics.ascent() / 2.0 + 1), 4, 4);
+        p.drawEllipse(QPointF(box.left() + 13 * Mark, y - metrics.ascent() / 2.0 + 1), 4 * Mark,
+                      4 * Mark);
         p.setPen(Qt::white);
-        p.drawText(QPointF(box.left() + 26, y), QString::fromLatin1(k.text));
+        p.drawText(QPointF(box.left() + 26 * Mark, y), QString::fromLatin1(k.text));
     }
 }
 
@@ -279,10 +287,11 @@ QPointF SelectedPointPosition(const ChannelFrame& frame)
 }
 
 void PaintOverlays(QPainter& painter, const ChannelFrame& frame, unsigned overlays,
-                   const QTransform& toDevice)
+                   const QTransform& toDevice, double markScale)
 {
     if (!frame.drawable() || overlays == overlay::None)
         return;
+    Mark = markScale > 0 ? markScale : 1.0;
     painter.save();
     painter.resetTransform();
     painter.setRenderHint(QPainter::Antialiasing, true);

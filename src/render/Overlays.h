@@ -34,9 +34,10 @@ inline constexpr std::string_view OverlayNames[] = {"grid",       "corners", "cu
 std::optional<unsigned> ParseOverlays(std::string_view list, std::string* error);
 
 // Draws the chosen overlays of `frame`; `toDevice` maps output pixels to the
-// painter's device. The painter's own transform is not used.
+// painter's device. The painter's own transform is not used. Marks, lines
+// and text are `markScale` times their size on screen.
 void PaintOverlays(QPainter& painter, const ChannelFrame& frame, unsigned overlays,
-                   const QTransform& toDevice = QTransform());
+                   const QTransform& toDevice = QTransform(), double markScale = 1.0);
 
 // Where the selected point lies in the output: the corner under the cursor in
 // the 2x2 mode, otherwise the grid point as the last computation placed it.
