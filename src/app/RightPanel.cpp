@@ -33,7 +33,7 @@ RightPanel::RightPanel(QWidget* parent)
     UIComboBox->setObjectName(QStringLiteral("UIComboBox"));
     UIComboBox->setGeometry(5, 11, 101, 23);
 
-    LinkBtn = Button(this, "LinkBtn", QStringLiteral("Connect"), At(557, 39, 110, 36), 78);
+    LinkBtn = Button(this, "LinkBtn", QStringLiteral("Connect"), At(557, 39, 110, 32), 78);
 
     ChannelGroup = new QButtonGroup(this);
     ChannelGroup->setExclusive(true);
@@ -41,13 +41,17 @@ RightPanel::RightPanel(QWidget* parent)
     for (int ch = 0; ch < ChannelButtons; ++ch) {
         const QByteArray name = "BtnCh" + QByteArray::number(ch + 1);
         auto* button = Button(this, name.constData(), QStringLiteral("CH %1").arg(ch + 1),
-                              At(556, 82 + ch * 31, 110, 32));
+                              At(556, 74 + ch * 29, 110, 29));
         button->setCheckable(true);
         button->setEnabled(false);
         SetTag(button, ch);
         ChannelGroup->addButton(button, ch);
         *channels[ch] = button;
     }
+
+    // The preview of the output, below the channels it shows.
+    BtnPreview = Button(this, "BtnPreview", QStringLiteral("Preview (F2)"), At(557, 190, 110, 23));
+    BtnPreview->setToolTip(QStringLiteral("Show what the current channel outputs (F2)"));
 
     TntButton1 =
         Button(this, "TntButton1", QStringLiteral("Save Setting"), At(557, 214, 110, 36), 80);

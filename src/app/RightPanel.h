@@ -40,6 +40,7 @@ class RightPanel : public QWidget {
     QPushButton* BtnCh3;
     QPushButton* BtnCh4;
     QButtonGroup* ChannelGroup; // ids = Tags 0..3
+    QPushButton* BtnPreview;    // opens the output preview
     QPushButton* TntButton1;    // "Save Setting"
     QPushButton* TntButton2;    // "Load Setting"
     QGroupBox* TntGroupBox7;    // "ProFile"

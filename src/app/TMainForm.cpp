@@ -30,6 +30,7 @@
 #include "blend/ui/EdgeBlendController.h"
 #include "core/ChannelDefaults.h"
 #include "core/Tool.h"
+#include "render/ui/PreviewWindow.h"
 #include "service/ui/RegisterPage.h"
 #include "service/ui/RegisterPageController.h"
 #include "uniformity/ui/UniformityController.h"
@@ -134,6 +135,11 @@ TMainForm::TMainForm(Tool& tool, LanguageTables& languages, QWidget* parent)
             TabWarpAdjust->BtnGridRight->click();
     });
 
+    // The output preview: the panel's button and F2, which no shortcut of the pages uses.
+    connect(Panel->BtnPreview, &QPushButton::clicked, this, &TMainForm::ShowPreview);
+    auto* preview = new QShortcut(QKeySequence(Qt::Key_F2), this);
+    connect(preview, &QShortcut::activated, this, &TMainForm::ShowPreview);
+
     tool_.SetView(this);
     TntFormCreate();
 
@@ -182,6 +188,15 @@ void TMainForm::ShowServicePage()
 {
     TntTabSheet2->setEnabled(true);
     PCMain->setTabVisible(PageRegisters, true);
+}
+
+void TMainForm::ShowPreview()
+{
+    if (!Preview)
+        Preview = new PreviewWindow(tool_, this);
+    Preview->show();
+    Preview->raise();
+    Preview->activateWindow();
 }
 
 void TMainForm::ApplyLanguage()

@@ -25,6 +25,7 @@ class HelpDialog;
 class LanguageTables;
 class LogWindow;
 class MaskPage;
+class PreviewWindow;
 class RegisterPage;
 class RegisterPageController;
 class RightPanel;
@@ -64,6 +65,8 @@ class TMainForm : public QWidget, public ToolView {
 
     // Makes the register page reachable for service staff.
     void ShowServicePage();
+    // Opens the output preview (or brings it to the front).
+    void ShowPreview();
 
     void ApplyLanguage();
     // The operator picked entry `index` of UIComboBox.
@@ -122,6 +125,7 @@ class TMainForm : public QWidget, public ToolView {
     QPointer<QMessageBox> LostWorkBox;
     QPointer<LogWindow> LogView;
     QPointer<HelpDialog> KeyHelp;
+    PreviewWindow* Preview = nullptr; // created when first opened
 
     Tool& tool() { return tool_; }
     LanguageTables& languages() { return languages_; }

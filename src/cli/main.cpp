@@ -1,8 +1,10 @@
 // zevir2-cli: command-line access to the tool's computations without a box.
 //
 //   zevir2-cli mesh FILE.pxw --channel N --out OUT [--format raw|csv|pfm]
+//   zevir2-cli render FILE.pxw --channel N --out OUT.png [--pattern P] [--overlay LIST]
 #include <QByteArray>
 #include <QFile>
+#include <QGuiApplication>
 #include <QSaveFile>
 #include <QString>
 
@@ -12,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/RenderCommand.h"
 #include "persistence/MeshExport.h"
 #include "persistence/MeshFormat.h"
 #include "persistence/SettingFile.h"
@@ -24,10 +27,17 @@ constexpr int ExitUsage = 2;
 
 const char* const Usage =
     "Usage: zevir2-cli mesh FILE.pxw --channel N --out OUT [--format raw|csv|pfm]\n"
+    "       zevir2-cli render FILE.pxw --channel N --out OUT.png\n"
+    "                  [--pattern grid|checker|IMAGE] [--overlay LIST]\n"
     "       zevir2-cli --help\n"
     "\n"
     "mesh    Computes the warp mesh tables of one channel of a setting file\n"
     "        (.pxw) the way Load Setting does, and writes them to OUT.\n"
+    "\n"
+    "render  Draws the picture the channel outputs with those tables: the\n"
+    "        input picture warped pixel for pixel as the box warps it, black\n"
+    "        where the box shows nothing of it, and writes it to OUT (PNG, or\n"
+    "        the format the name's suffix names).\n"
     "\n"
     "Options:\n"
     "  --channel N   channel 0..3; channel 0 is CH 1, channel 3 is CH 4\n"
@@ -42,12 +52,19 @@ const char* const Usage =
     "                per mesh point (point c, r at output pixel 16c, 16r): x and y\n"
     "                divided by the output width and height, and 0, as\n"
     "                little-endian floats, the bottom row first\n"
+    "  --pattern P   render: the input picture, 'grid' (a numbered grid, the\n"
+    "                default), 'checker' or a PNG or JPEG file, scaled to the\n"
+    "                output size when its size differs\n"
+    "  --overlay L   render: marks drawn over the picture, comma-separated:\n"
+    "                grid, corners, cursor, uniformity, blend, legend, or all;\n"
+    "                without it the picture alone\n"
     "  -h, --help    show this text\n"
     "\n"
     "A record with a grid mode outside 0..6, a width or height that is not\n"
     "positive or larger than 1984x1232, an unreadable file or an arithmetic\n"
-    "fault of the computation ends with one line on stderr, exit status 1 and\n"
-    "no output file. Usage errors exit with status 2.\n";
+    "fault of the computation, an unreadable image or an output that cannot\n"
+    "be written ends with one line on stderr, exit status 1 and no output\n"
+    "file. Usage errors exit with status 2.\n";
 
 int UsageError(const std::string& message)
 {
@@ -154,6 +171,30 @@ int RunMesh(int argc, char** argv)
     return ExitOk;
 }
 
+int RunRenderMain(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 2, argv + argc);
+    for (const std::string& arg : args) {
+        if (arg == "-h" || arg == "--help") {
+            std::fputs(Usage, stdout);
+            return ExitOk;
+        }
+    }
+    // The patterns draw text: a GUI application without a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int appArgc = 1;
+    QGuiApplication app(appArgc, argv);
+    const zevir::cli::CommandResult result = zevir::cli::RunRender(args);
+    if (!result.warning.empty())
+        std::fprintf(stderr, "zevir2-cli: warning: %s\n", result.warning.c_str());
+    if (result.status == zevir::cli::ExitUsage)
+        return UsageError(result.error);
+    if (result.status != zevir::cli::ExitOk)
+        std::fprintf(stderr, "zevir2-cli: %s\n", result.error.c_str());
+    return result.status;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -167,5 +208,7 @@ int main(int argc, char** argv)
     }
     if (command == "mesh")
         return RunMesh(argc, argv);
+    if (command == "render")
+        return RunRenderMain(argc, argv);
     return UsageError("unknown command '" + std::string(command) + "'");
 }

@@ -25,20 +25,26 @@ std::vector<std::uint8_t> MeshTablesToBytes(const MeshTable& meshX, const MeshTa
     return bytes;
 }
 
-MeshExportResult ComputeMeshForChannel(std::span<const std::uint8_t> file, int ch)
+ChannelLoadResult LoadChannelFromFile(std::span<const std::uint8_t> file, int ch)
 {
-    if (ch < 0 || ch >= ChannelCount)
-        return MeshExportResult::Failure("channel " + std::to_string(ch) + " is outside 0..3");
+    ChannelLoadResult result;
+    if (ch < 0 || ch >= ChannelCount) {
+        result.error = "channel " + std::to_string(ch) + " is outside 0..3";
+        return result;
+    }
 
     // A short file is read as far as it goes, over a fresh (all-zero) channel.
     ChannelRecord record;
     const std::size_t present = ReadChannelRecord(file, ch, record);
-    if (auto reason = ValidateChannelRecord(record))
-        return MeshExportResult::Failure(*reason);
-    if (record.OutputWidth <= 0 || record.OutputHeight <= 0)
-        return MeshExportResult::Failure("no output resolution (" +
-                                         ResolutionText(record.OutputWidth, record.OutputHeight) +
-                                         ")");
+    if (auto reason = ValidateChannelRecord(record)) {
+        result.error = *reason;
+        return result;
+    }
+    if (record.OutputWidth <= 0 || record.OutputHeight <= 0) {
+        result.error = "no output resolution (" +
+                       ResolutionText(record.OutputWidth, record.OutputHeight) + ")";
+        return result;
+    }
 
     // ToolState holds all four channels and the tables: keep it off the stack.
     auto state = std::make_unique<ToolState>();
@@ -47,10 +53,10 @@ MeshExportResult ComputeMeshForChannel(std::span<const std::uint8_t> file, int c
     try {
         CalcWarpTable(*state);
     } catch (const WarpMathError& e) {
-        return MeshExportResult::Failure(std::string("arithmetic fault: ") + e.what());
+        result.error = std::string("arithmetic fault: ") + e.what();
+        return result;
     }
-    MeshExportResult result;
-    result.bytes = MeshTablesToBytes(state->MeshX, state->MeshY);
+    result.state = std::move(state);
     result.recordBytes = present;
     const ChannelState& c = state->current();
     result.meshX = state->MeshX;
@@ -59,6 +65,17 @@ MeshExportResult ComputeMeshForChannel(std::span<const std::uint8_t> file, int c
     result.outputHeight = c.OutputHeight;
     result.lastCol = std::min<int>(c.LastMeshCol, MeshTable::Cols - 1);
     result.lastRow = std::min<int>(c.LastMeshRow, MeshTable::Rows - 1);
+    return result;
+}
+
+MeshExportResult ComputeMeshForChannel(std::span<const std::uint8_t> file, int ch)
+{
+    const ChannelLoadResult loaded = LoadChannelFromFile(file, ch);
+    if (!loaded.ok())
+        return MeshExportResult::Failure(loaded.error);
+    MeshExportResult result;
+    result.bytes = MeshTablesToBytes(loaded.state->MeshX, loaded.state->MeshY);
+    result.recordBytes = loaded.recordBytes;
     return result;
 }
 

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/ToolState.h"
 #include "warp/MeshTable.h"
 
 namespace zevir {
@@ -35,13 +37,25 @@ struct MeshExportResult {
     }
 };
 
-std::vector<std::uint8_t> MeshTablesToBytes(const MeshTable& meshX, const MeshTable& meshY);
+// One channel of a setting file as Load Setting leaves it, in a state of its
+// own with that channel current and its tables computed.
+struct ChannelLoadResult {
+    std::unique_ptr<ToolState> state; // null on error
+    std::string error;                // the cause, empty on success
+    std::size_t recordBytes = 0;      // bytes of the record the file held (2356 when whole)
+    bool ok() const { return error.empty(); }
+};
 
 // Reads channel ch (0..3) of the file image into a fresh state (a short file
-// as far as it goes, the rest of the record zero), refuses a
-// record that is unusable (grid mode outside 0..6, width or height not
-// positive or larger than the tables cover), and computes the tables. An
-// arithmetic fault of the computation is returned as the error.
+// as far as it goes, the rest of the record zero), refuses a record that is
+// unusable (grid mode outside 0..6, width or height not positive or larger
+// than the tables cover), and computes the tables. An arithmetic fault of the
+// computation is returned as the error.
+ChannelLoadResult LoadChannelFromFile(std::span<const std::uint8_t> file, int ch);
+
+std::vector<std::uint8_t> MeshTablesToBytes(const MeshTable& meshX, const MeshTable& meshY);
+
+// The tables of LoadChannelFromFile as bytes.
 MeshExportResult ComputeMeshForChannel(std::span<const std::uint8_t> file, int ch);
 
 } // namespace zevir

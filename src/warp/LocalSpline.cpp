@@ -24,6 +24,14 @@ inline void Require(bool ok, const char* what)
         warpmath::Fault(what);
 }
 
+inline bool AllFinite(const float* x, int n)
+{
+    bool ok = true;
+    for (int k = 0; k < n; ++k)
+        ok &= Finite(x[k]);
+    return ok;
+}
+
 } // namespace
 
 void LocalSpline::Fit(const float* t, const float* v, int n)
@@ -37,20 +45,19 @@ void LocalSpline::Fit(const float* t, const float* v, int n)
     float D[MaxKnots + 2], U[MaxKnots + 2], L[MaxKnots + 2], R[MaxKnots + 2];
     float c[MaxKnots];
     double den[MaxKnots];
-    bool ok = true, nonZero = true;
+    bool nonZero = true;
 
+    // Divisors are checked before they divide; whether the values are finite
+    // is checked once at the end, step by step, since a value that is not
+    // finite stays so in the steps after it.
     for (int k = 0; k < n - 1; ++k) {
         h[k + 1] = static_cast<float>(double(t[k + 1]) - t[k]);
-        ok &= Finite(h[k + 1]);
         nonZero &= h[k + 1] != 0.0f;
     }
-    Require(ok, "non-finite spline knot interval");
+    Require(AllFinite(h + 1, n - 1), "non-finite spline knot interval");
     Require(nonZero, "division by zero: two equal neighbouring spline knots");
-    for (int k = 0; k < n - 1; ++k) {
+    for (int k = 0; k < n - 1; ++k)
         m[k + 1] = static_cast<float>((double(v[k + 1]) - v[k]) / h[k + 1]);
-        ok &= Finite(m[k + 1]);
-    }
-    Require(ok, "non-finite spline slope");
     h[0] = h[1];
     h[n] = h[n - 1];
     m[0] = m[1];
@@ -61,10 +68,7 @@ void LocalSpline::Fit(const float* t, const float* v, int n)
         U[k + 1] = h[k + 1];
         L[k + 1] = h[k];
         R[k + 1] = static_cast<float>(3.0 * (double(m[k + 1]) - m[k]));
-        ok &= Finite(D[k + 1]);
-        ok &= Finite(R[k + 1]);
     }
-    Require(ok, "non-finite spline equation coefficient");
     D[0] = D[1];
     D[n + 1] = D[n];
     U[0] = U[1];
@@ -79,17 +83,18 @@ void LocalSpline::Fit(const float* t, const float* v, int n)
                  double(D[i - 1]) * U[i] * L[i + 1];
         nonZero &= den[k] != 0.0;
     }
+    Require(AllFinite(m + 1, n - 1), "non-finite spline slope");
+    Require(AllFinite(D + 1, n) && AllFinite(R + 1, n), "non-finite spline equation coefficient");
     Require(nonZero, "division by zero: zero denominator in the local spline solve");
     for (int k = 0; k < n; ++k) {
         const int i = k + 1;
         const double num = double(D[i - 1]) * D[i + 1] * R[i] - double(D[i + 1]) * L[i] * R[i - 1] -
                            double(D[i - 1]) * U[i] * R[i + 1];
         c[k] = static_cast<float>(num / den[k]);
-        ok &= Finite(c[k]);
     }
-    Require(ok, "non-finite spline second-order coefficient");
 
     // h[s] is finite and not zero here, so 3 h[s] is a safe divisor.
+    float bd[2 * MaxSegments];
     for (int s = 0; s < n - 1; ++s) {
         const float hs = h[s + 1];
         SplineSegment& out = seg_[s];
@@ -97,10 +102,11 @@ void LocalSpline::Fit(const float* t, const float* v, int n)
         out.c = c[s];
         out.d = static_cast<float>((double(c[s + 1]) - c[s]) / (3.0 * hs));
         out.b = static_cast<float>(double(m[s + 1]) - (double(out.d) * hs + c[s]) * hs);
-        ok &= Finite(out.d);
-        ok &= Finite(out.b);
+        bd[2 * s] = out.b;
+        bd[2 * s + 1] = out.d;
     }
-    Require(ok, "non-finite spline coefficient");
+    Require(AllFinite(c, n), "non-finite spline second-order coefficient");
+    Require(AllFinite(bd, 2 * (n - 1)), "non-finite spline coefficient");
     segments_ = n - 1;
 }
 

@@ -3,6 +3,8 @@
 // one for the same channel replaces one that has not started.
 #pragma once
 
+#include <functional>
+
 #include "core/Context.h"
 #include "link/OperationRunner.h"
 
@@ -18,6 +20,9 @@ public:
 
     // A mesh upload runs or waits.
     bool running() const;
+    // Runs whenever the box has nothing left to wait for (a drag held back
+    // while it was busy goes out then).
+    void SetCommittedHook(std::function<void()> hook) { runner_.AddIdleHandler(std::move(hook)); }
 
 private:
     Context& ctx_;

@@ -8,6 +8,15 @@
 
 #include "warp/WarpMathError.h"
 
+// The hot loops of the mesh computation get a copy for AVX2 beside the
+// baseline one, chosen when the program loads. Plain AVX2 has no fused
+// multiply-add, so both copies round exactly alike.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+#define ZEVIR_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define ZEVIR_VECTOR_CLONES
+#endif
+
 namespace zevir::warpmath {
 
 [[noreturn]] inline void Fault(const char* what)

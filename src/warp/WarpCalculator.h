@@ -38,9 +38,10 @@ class WarpCalculator {
     void FillDerivedPoints(ChannelState& ch);
     void ApplyKeystone(const ChannelState& ch, Grid<PointF>& work);
     void FitGridCurves(const Grid<PointF>& work);
-    void SampleColumns(const ChannelState& ch, int lastCol);
-    void SampleRows(const ChannelState& ch, int lastCol, int lastRow, MeshTable& meshX,
-                    MeshTable& meshY);
+    // Per mesh column: where the grid rows cross it, its y-displacement curve
+    // and its Y entries; per mesh row the same for x and the X entries.
+    void SampleColumns(const ChannelState& ch, int lastCol, int lastRow, MeshTable& meshY);
+    void SampleRows(const ChannelState& ch, int lastCol, int lastRow, MeshTable& meshX);
 
     static constexpr int N = GridSize;
 
@@ -51,18 +52,8 @@ class WarpCalculator {
     float colValue_[N][N];
     LocalSpline rowCurve_[N];
     LocalSpline colCurve_[N];
-
-    // Per mesh column i: the y where each grid row crosses x = 16 i, its
-    // y-displacement curve and its first and last intervals.
-    float crossA_[MeshTable::Cols][N];
-    LocalSpline yCurve_[MeshTable::Cols];
-    float firstA_[MeshTable::Cols];
-    float lastA_[MeshTable::Cols];
-    SegmentCursor columnCursor_[MeshTable::Cols]; // mesh rows run downwards
-
-    // The mesh row in hand: the x where each grid column crosses y = 16 j.
-    float crossB_[N];
-    LocalSpline xCurve_;
+    // The displacement curve of the mesh column or mesh row in hand.
+    LocalSpline lineCurve_;
 };
 
 // One computation with working storage on the stack: no heap use per call.

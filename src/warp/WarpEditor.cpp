@@ -6,8 +6,11 @@
 #include "link/OperationRunner.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "warp/GridModes.h"
+#include "warp/InverseKeystone.h"
 #include "warp/UndoStore.h"
 #include "warp/WarpCalculator.h"
 #include "warp/WarpMathError.h"
@@ -36,6 +39,7 @@ int CornerIndex(int col, int row)
 WarpEditor::WarpEditor(Context& context, BoxCursor& cursor, MeshUpload& upload)
     : ctx_(context), cursor_(cursor), upload_(upload)
 {
+    upload_.SetCommittedHook([this] { FlushPendingDrag(); });
 }
 
 int WarpEditor::EffectiveStep() const
@@ -201,6 +205,11 @@ WarpEditor::MoveResult WarpEditor::MovePoint(Direction direction)
         }
     }
 
+    return Recompute();
+}
+
+WarpEditor::MoveResult WarpEditor::Recompute()
+{
     try {
         CalcWarpTable(ctx_.state);
     } catch (const WarpMathError&) {
@@ -211,6 +220,117 @@ WarpEditor::MoveResult WarpEditor::MovePoint(Direction direction)
         return MoveResult::NotSent;
     upload_.SendTable();
     return MoveResult::Uploaded;
+}
+
+void WarpEditor::SelectNearestPoint(double x, double y)
+{
+    ChannelState& ch = ctx_.state.current();
+    double best = std::numeric_limits<double>::infinity();
+    int bestCol = ch.CursorCol, bestRow = ch.CursorRow;
+    const auto consider = [&](int c, int r, double px, double py) {
+        const double d = (px - x) * (px - x) + (py - y) * (py - y);
+        if (d < best) {
+            best = d;
+            bestCol = c;
+            bestRow = r;
+        }
+    };
+    if (ch.GridMode == 0) {
+        for (int k = 0; k < CornerCount; ++k) {
+            const PointF& p = ch.CornerPos[static_cast<std::size_t>(k)];
+            consider((k & 1) ? LastLine : 0, (k & 2) ? LastLine : 0, p.x, p.y);
+        }
+    } else {
+        for (int c = 0; c < GridSize; ++c)
+            for (int r = 0; r < GridSize; ++r)
+                if (IsControlPoint(ch.GridMode, c, r)) {
+                    const PointF& p = ctx_.state.WorkGrid[Idx(c)][Idx(r)];
+                    consider(c, r, p.x, p.y);
+                }
+    }
+    ch.CursorCol = bestCol;
+    ch.CursorRow = bestRow;
+    cursor_.SetCursorColor(1);
+    cursor_.DrawCursor();
+}
+
+WarpEditor::MoveResult WarpEditor::MovePointTo(double x, double y, bool recordUndo)
+{
+    if (ctx_.state.waiting())
+        return MoveResult::Busy;
+    ChannelState& ch = ctx_.state.current();
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return MoveResult::Limited;
+    // Offsets are whole pixels; a target this far out is no position at all.
+    static constexpr double Far = 1 << 20;
+    const auto whole = [](double v) {
+        return static_cast<std::int32_t>(std::lround(std::clamp(v, -Far, Far)));
+    };
+
+    if (ch.GridMode == 0) {
+        const auto k = static_cast<std::size_t>(CornerIndex(ch.CursorCol, ch.CursorRow));
+        const Offset wanted{whole(x - ch.CornerBase[k].x), whole(y - ch.CornerBase[k].y)};
+        if (wanted == ch.CornerOffset[k])
+            return MoveResult::Limited;
+        if (recordUndo)
+            Push_Undo_Data();
+        ch.CornerOffset[k] = wanted;
+        ch.CornerPos[k] = {static_cast<float>(wanted.dx) + ch.CornerBase[k].x,
+                           static_cast<float>(wanted.dy) + ch.CornerBase[k].y};
+        return Recompute();
+    }
+
+    // The grid point shows where the keystone takes it: undo that first.
+    const std::optional<PointD> at = InverseKeystone(ch, x, y);
+    if (!at)
+        return MoveResult::Limited;
+    const std::size_t c = Idx(ch.CursorCol);
+    const std::size_t r = Idx(ch.CursorRow);
+    Offset& off = ch.GridOffset[c][r];
+    const std::int32_t dx = whole(at->x) - ch.LatticeX[c];
+    const std::int32_t dy = whole(at->y) - ch.LatticeY[r];
+    if (dx == off.dx && dy == off.dy)
+        return MoveResult::Limited;
+    const std::int32_t limitedX = dx == off.dx ? off.dx : CheckXValueRange(dx);
+    const std::int32_t limitedY = dy == off.dy ? off.dy : CheckYValueRange(dy);
+    if (limitedX == off.dx && limitedY == off.dy) {
+        cursor_.SetCursorColor(0);
+        return MoveResult::Limited;
+    }
+    if (recordUndo)
+        Push_Undo_Data();
+    off = {limitedX, limitedY};
+    ch.ControlGrid[c][r] = {static_cast<float>(ch.LatticeX[c] + off.dx),
+                            static_cast<float>(ch.LatticeY[r] + off.dy)};
+    cursor_.SetCursorColor(1);
+    return Recompute();
+}
+
+WarpEditor::MoveResult WarpEditor::DragPointTo(double x, double y, bool recordUndo)
+{
+    if (!ctx_.state.waiting()) {
+        pending_.active = false;
+        return MovePointTo(x, y, recordUndo);
+    }
+    const ChannelState& ch = ctx_.state.current();
+    // An older target that never reached the box still owes the drag its undo record.
+    const bool owed = pending_.active && pending_.recordUndo;
+    pending_ = {true, recordUndo || owed, ctx_.state.CurrentChannel, ch.GridMode, ch.CursorCol,
+                ch.CursorRow, x, y};
+    return MoveResult::Busy;
+}
+
+void WarpEditor::FlushPendingDrag()
+{
+    if (!pending_.active || ctx_.state.waiting())
+        return;
+    const PendingDrag drag = pending_;
+    pending_.active = false;
+    const ChannelState& ch = ctx_.state.current();
+    if (drag.channel != ctx_.state.CurrentChannel || drag.mode != ch.GridMode ||
+        drag.col != ch.CursorCol || drag.row != ch.CursorRow)
+        return;
+    MovePointTo(drag.x, drag.y, drag.recordUndo);
 }
 
 void WarpEditor::SelectMode(int mode)

@@ -1,0 +1,255 @@
+#include "render/ui/PreviewWindow.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include "core/Tool.h"
+#include "render/MeshRenderer.h"
+#include "render/Overlays.h"
+#include "render/ui/PreviewWidget.h"
+
+namespace zevir {
+
+namespace {
+
+const char* const GeometryKey = "preview/geometry";
+
+// Mixes the bytes of a value into a running FNV-1a hash.
+class Hasher {
+public:
+    template <typename T>
+    void Add(const T& value)
+    {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+        for (std::size_t i = 0; i < sizeof(T); ++i)
+            hash_ = (hash_ ^ bytes[i]) * 1099511628211ull;
+    }
+    std::uint64_t value() const { return hash_; }
+
+private:
+    std::uint64_t hash_ = 14695981039346656037ull;
+};
+
+QSettings Settings()
+{
+    return QSettings(QStringLiteral("Zevir2"), QStringLiteral("Zevir2"));
+}
+
+} // namespace
+
+PreviewWindow::PreviewWindow(Tool& tool, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , tool_(tool)
+    , chooseImage_([this] {
+        return QFileDialog::getOpenFileName(this, QStringLiteral("Input picture"), QString(),
+                                            QStringLiteral("Images (*.png *.jpg *.jpeg)"));
+    })
+{
+    setObjectName(QStringLiteral("PreviewWindow"));
+    setWindowTitle(QStringLiteral("Zevir2 - Output preview"));
+    resize(1000, 640);
+
+    View = new PreviewWidget(this);
+    BtnQuad = new QPushButton(QStringLiteral("2x2"), this);
+    BtnQuad->setObjectName(QStringLiteral("BtnQuad"));
+    BtnQuad->setCheckable(true);
+    BtnQuad->setToolTip(QStringLiteral("All four channels at once"));
+    BtnFit = new QPushButton(QStringLiteral("Fit (F)"), this);
+    BtnFit->setObjectName(QStringLiteral("BtnFit"));
+    PatternBox = new QComboBox(this);
+    PatternBox->setObjectName(QStringLiteral("PatternBox"));
+    PatternBox->addItems({QStringLiteral("Numbered grid"), QStringLiteral("Checkerboard"),
+                          QStringLiteral("Image...")});
+    static const char* const names[] = {"Grid", "Corners", "Cursor", "Uniformity", "Blend"};
+    static const unsigned flags[] = {overlay::Grid, overlay::Corners, overlay::Cursor,
+                                     overlay::Uniformity, overlay::Blend};
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(BtnQuad);
+    bar->addWidget(BtnFit);
+    bar->addWidget(PatternBox);
+    for (std::size_t i = 0; i < OverlayBoxes.size(); ++i) {
+        OverlayBoxes[i] = new QCheckBox(QString::fromLatin1(names[i]), this);
+        OverlayBoxes[i]->setChecked(true);
+        OverlayBoxes[i]->setProperty("overlay", flags[i]);
+        bar->addWidget(OverlayBoxes[i]);
+        connect(OverlayBoxes[i], &QCheckBox::toggled, this,
+                [this] { View->SetOverlays(Overlays()); });
+    }
+    bar->addStretch();
+    Message = new QLabel(this);
+    Message->setObjectName(QStringLiteral("Message"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->addLayout(bar);
+    layout->addWidget(View, 1);
+    layout->addWidget(Message);
+
+    connect(BtnQuad, &QPushButton::toggled, this, [this] { Refresh(true); });
+    connect(BtnFit, &QPushButton::clicked, View, &PreviewWidget::Fit);
+    connect(PatternBox, &QComboBox::activated, this, &PreviewWindow::OnPatternChosen);
+    connect(View, &PreviewWidget::PointPressed, this, &PreviewWindow::OnPressed);
+    connect(View, &PreviewWidget::PointDragged, this, &PreviewWindow::OnDragged);
+    connect(View, &PreviewWidget::PointReleased, this, [this] { dragRecorded_ = false; });
+
+    const QByteArray geometry = Settings().value(QString::fromLatin1(GeometryKey)).toByteArray();
+    if (!geometry.isEmpty())
+        restoreGeometry(geometry);
+
+    View->SetOverlays(Overlays());
+    // Nothing tells the window about a change: it looks for one, cheaply, a
+    // few times a second, and hands a drag kept for a busy box on when it is free.
+    connect(&poll_, &QTimer::timeout, this, [this] {
+        if (tool_.warpEditor().HasPendingDrag() && !tool_.state().waiting())
+            tool_.warpEditor().FlushPendingDrag();
+        Refresh();
+    });
+    poll_.start(PollMs);
+    Refresh(true);
+}
+
+PreviewWindow::~PreviewWindow() = default;
+
+unsigned PreviewWindow::Overlays() const
+{
+    unsigned result = overlay::Legend;
+    for (const QCheckBox* box : OverlayBoxes)
+        if (box->isChecked())
+            result |= box->property("overlay").toUInt();
+    return result;
+}
+
+std::uint64_t PreviewWindow::Signature() const
+{
+    const ToolState& state = tool_.state();
+    Hasher h;
+    h.Add(state.CurrentChannel);
+    h.Add(BtnQuad->isChecked());
+    h.Add(pictureGeneration_);
+    for (int c = 0; c < ChannelCount; ++c) {
+        if (!BtnQuad->isChecked() && c != state.CurrentChannel)
+            continue;
+        const ChannelState& ch = state.channels[static_cast<std::size_t>(c)];
+        for (std::int32_t v : {ch.OutputWidth, ch.OutputHeight, ch.GridMode, ch.CursorCol,
+                               ch.CursorRow, ch.PatternIndex, ch.EdgeLeft, ch.EdgeRight,
+                               ch.EdgeTop, ch.EdgeBottom, ch.EdgeLeftShift, ch.EdgeRightShift,
+                               ch.EdgeTopShift, ch.EdgeBottomShift, ch.UniCursorX, ch.UniCursorY})
+            h.Add(v);
+        h.Add(ch.ControlGrid);
+        h.Add(ch.CornerPos);
+    }
+    h.Add(state.WorkGrid);
+    h.Add(state.MeshX.words);
+    h.Add(state.MeshY.words);
+    return h.value();
+}
+
+void PreviewWindow::Refresh(bool force)
+{
+    const std::uint64_t signature = Signature();
+    if (!force && signature == shown_)
+        return;
+    shown_ = signature;
+
+    const ToolState& state = tool_.state();
+    const bool quad = BtnQuad->isChecked();
+    std::vector<PreviewWidget::Cell> cells;
+    for (int c = 0; c < ChannelCount; ++c) {
+        if (!quad && c != state.CurrentChannel)
+            continue;
+        PreviewWidget::Cell cell;
+        cell.frame = frames_.Build(state, c);
+        cell.editable = c == state.CurrentChannel;
+        if (cell.frame.drawable()) {
+            const QImage& input = inputs_[static_cast<std::size_t>(c)].At(cell.frame.size());
+            cell.picture = RenderWarpedPicture(*cell.frame.meshX, *cell.frame.meshY, input);
+        }
+        cell.message = cell.frame.problem;
+        cells.push_back(std::move(cell));
+    }
+    View->SetCells(std::move(cells), quad);
+    const bool pending = tool_.warpEditor().HasPendingDrag();
+    View->SetPendingMark(pending ? std::optional<QPointF>(dragTarget_) : std::nullopt);
+}
+
+bool PreviewWindow::LoadImage(const QString& path)
+{
+    InputPicture loaded;
+    QString error;
+    if (!loaded.LoadImage(path, &error)) {
+        Message->setText(error);
+        return false;
+    }
+    inputs_.fill(loaded);
+    patternIndex_ = PatternImage;
+    {
+        const QSignalBlocker blocker(PatternBox);
+        PatternBox->setCurrentIndex(PatternImage);
+    }
+    Message->setText(QStringLiteral("Input picture: %1").arg(loaded.name()));
+    ++pictureGeneration_;
+    Refresh(true);
+    return true;
+}
+
+void PreviewWindow::OnPatternChosen(int index)
+{
+    if (index == PatternImage) {
+        const QString path = chooseImage_ ? chooseImage_() : QString();
+        if (path.isEmpty() || !LoadImage(path)) {
+            // Cancelled or broken: the picture stays what it was.
+            const QSignalBlocker blocker(PatternBox);
+            PatternBox->setCurrentIndex(patternIndex_);
+        }
+        return;
+    }
+    for (InputPicture& input : inputs_)
+        input.SetPattern(index == PatternChecker ? InputPicture::Kind::Checker
+                                                 : InputPicture::Kind::Grid);
+    patternIndex_ = index;
+    Message->clear();
+    ++pictureGeneration_;
+    Refresh(true);
+}
+
+void PreviewWindow::OnPressed(QPointF at)
+{
+    dragRecorded_ = false;
+    tool_.warpEditor().SelectNearestPoint(at.x(), at.y());
+    Refresh();
+}
+
+void PreviewWindow::OnDragged(QPointF at)
+{
+    dragTarget_ = at;
+    const WarpEditor::MoveResult result =
+        tool_.warpEditor().DragPointTo(at.x(), at.y(), !dragRecorded_);
+    // The first step that moved the point (or waits to) holds the drag's undo record.
+    if (result != WarpEditor::MoveResult::Limited)
+        dragRecorded_ = true;
+    Refresh();
+}
+
+void PreviewWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F || event->key() == Qt::Key_Home) {
+        View->Fit();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void PreviewWindow::hideEvent(QHideEvent* event)
+{
+    Settings().setValue(QString::fromLatin1(GeometryKey), saveGeometry());
+    QWidget::hideEvent(event);
+}
+
+} // namespace zevir

@@ -1,0 +1,143 @@
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "render/FrameBuilder.h"
+#include "render/FrameRenderer.h"
+#include "render/InputPicture.h"
+#include "render/MeshRenderer.h"
+#include "render/Overlays.h"
+#include "warp/WarpModel.h"
+
+using namespace zevir;
+
+TEST(InputPicture, ImageOfAnotherSizeIsScaledAndOneOfTheOutputSizeIsKept)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage small(40, 30, QImage::Format_RGB32);
+    small.fill(qRgb(10, 200, 30));
+    small.setPixel(0, 0, qRgb(255, 0, 0));
+    const QString path = dir.filePath(QStringLiteral("small.png"));
+    ASSERT_TRUE(small.save(path));
+
+    InputPicture input;
+    QString error;
+    ASSERT_TRUE(input.LoadImage(path, &error)) << error.toStdString();
+    EXPECT_EQ(input.kind(), InputPicture::Kind::Image);
+    const QImage& scaled = input.At(QSize(400, 300));
+    EXPECT_EQ(scaled.size(), QSize(400, 300));
+    EXPECT_EQ(scaled.pixel(200, 150), qRgb(10, 200, 30));
+    EXPECT_EQ(input.At(QSize(40, 30)), small);
+}
+
+TEST(InputPicture, BrokenImageLeavesThePreviousPicture)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString broken = dir.filePath(QStringLiteral("broken.png"));
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\x89PNG\r\n\x1a\n not really a picture");
+    file.close();
+
+    InputPicture input;
+    input.SetPattern(InputPicture::Kind::Checker);
+    const QImage before = input.At(QSize(64, 48));
+    for (const QString& path : {broken, dir.filePath(QStringLiteral("missing.jpg"))}) {
+        QString error;
+        EXPECT_FALSE(input.LoadImage(path, &error));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(input.kind(), InputPicture::Kind::Checker);
+        EXPECT_EQ(input.At(QSize(64, 48)), before);
+    }
+}
+
+TEST(Overlays, NamesParseIntoFlags)
+{
+    struct Case {
+        const char* list;
+        std::optional<unsigned> flags;
+    } const cases[] = {
+        {"", overlay::None},
+        {"grid", overlay::Grid},
+        {"grid,corners", overlay::Grid | overlay::Corners},
+        {"cursor,uniformity,blend,legend",
+         overlay::Cursor | overlay::Uniformity | overlay::Blend | overlay::Legend},
+        {"all", overlay::All},
+        {"grid,,corners", std::nullopt},
+        {"grids", std::nullopt},
+        {"GRID", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_EQ(ParseOverlays(c.list, &error), c.flags) << c.list;
+        EXPECT_EQ(error.empty(), c.flags.has_value()) << c.list;
+    }
+}
+
+TEST(FrameBuilder, ChannelWithoutResolutionHasNothingToDraw)
+{
+    auto state = std::make_unique<ToolState>();
+    FrameBuilder frames;
+    const ChannelFrame frame = frames.Build(*state, 0);
+    EXPECT_FALSE(frame.drawable());
+    EXPECT_FALSE(frame.problem.isEmpty());
+    InputPicture input;
+    EXPECT_TRUE(RenderFrame(frame, input, overlay::All).isNull());
+}
+
+TEST(FrameBuilder, OtherChannelsAreComputedWithoutTouchingTheToolsTables)
+{
+    auto state = std::make_unique<ToolState>();
+    state->CurrentChannel = 1;
+    SetGridMode(*state, 0);
+    SetOutputResolution(*state, 640, 480); // channel 1: identity tables
+    state->CurrentChannel = 2;
+    SetGridMode(*state, 0);
+    SetOutputResolution(*state, 320, 240);
+    state->channels[2].CornerOffset[0] = {40, 30};
+    RenewGrid(*state);
+    state->CurrentChannel = 1;
+    InitIdentityTables(*state);
+    CopyGridToWork(*state);
+    const MeshTable before = state->MeshX;
+
+    FrameBuilder frames;
+    const ChannelFrame other = frames.Build(*state, 2);
+    ASSERT_TRUE(other.drawable()) << other.problem.toStdString();
+    EXPECT_EQ(other.size(), QSize(320, 240));
+    EXPECT_NE(other.meshX, &state->MeshX);
+    EXPECT_EQ(state->MeshX.words, before.words);
+    // The moved top-left corner leaves the top-left output pixel without picture.
+    InputPicture input;
+    const QImage picture = RenderFrame(other, input);
+    ASSERT_EQ(picture.size(), QSize(320, 240));
+    EXPECT_EQ(picture.pixel(0, 0), OutsideColour);
+
+    const ChannelFrame current = frames.Build(*state, 1);
+    EXPECT_EQ(current.meshX, &state->MeshX);
+    EXPECT_EQ(RenderFrame(current, input), input.At(QSize(640, 480)));
+}
+
+TEST(FrameRenderer, OverlaysDrawOverThePictureOnly)
+{
+    auto state = std::make_unique<ToolState>();
+    SetGridMode(*state, 3);
+    SetOutputResolution(*state, 640, 360);
+    FrameBuilder frames;
+    const ChannelFrame frame = frames.Build(*state, 0);
+    InputPicture input;
+    input.SetPattern(InputPicture::Kind::Checker);
+    const QImage plain = RenderFrame(frame, input);
+    const QImage marked = RenderFrame(frame, input, overlay::Grid);
+    EXPECT_EQ(plain, input.At(QSize(640, 360)));
+    EXPECT_NE(marked, plain);
+    // The control point at the lattice position (160, 90) is drawn over.
+    EXPECT_NE(marked.pixel(160, 90), plain.pixel(160, 90));
+}

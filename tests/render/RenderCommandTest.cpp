@@ -1,0 +1,115 @@
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/RenderCommand.h"
+#include "core/ToolState.h"
+#include "persistence/SettingFile.h"
+#include "warp/WarpModel.h"
+
+using namespace zevir;
+using zevir::cli::RunRender;
+
+namespace {
+
+class RenderCommand : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        // CH 2 has a warped 640x360 output, CH 3 no output resolution.
+        auto state = std::make_unique<ToolState>();
+        state->CurrentChannel = 1;
+        SetGridMode(*state, 3);
+        SetOutputResolution(*state, 640, 360);
+        state->current().GridOffset[8][8] = {30, -20};
+        state->current().CornerOffset[0] = {24, 12};
+        RenewGrid(*state);
+        settings = Path("rig.pxw");
+        Write(settings, SerializeSettingFile(*state));
+
+        brokenImage = Path("broken.png");
+        QFile file(QString::fromStdString(brokenImage));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("\x89PNG\r\n\x1a\n truncated");
+    }
+
+    std::string Path(const char* name) const { return dir.filePath(QString::fromLatin1(name)).toStdString(); }
+
+    static void Write(const std::string& path, const std::vector<std::uint8_t>& bytes)
+    {
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+    }
+
+    QTemporaryDir dir;
+    std::string settings, brokenImage;
+};
+
+} // namespace
+
+TEST_F(RenderCommand, WritesThePictureOfTheChannel)
+{
+    const std::string plain = Path("plain.png"), marked = Path("marked.png");
+    const auto a = RunRender({settings, "--channel", "1", "--out", plain});
+    ASSERT_EQ(a.status, 0) << a.error;
+    const auto b = RunRender({settings, "--channel", "1", "--out", marked, "--pattern", "checker",
+                              "--overlay", "all"});
+    ASSERT_EQ(b.status, 0) << b.error;
+
+    const QImage picture(QString::fromStdString(plain));
+    ASSERT_EQ(picture.size(), QSize(640, 360));
+    // The moved top-left corner leaves the output's corner without picture.
+    EXPECT_EQ(picture.pixel(0, 0), qRgb(0, 0, 0));
+    EXPECT_NE(picture.pixel(320, 180), qRgb(0, 0, 0));
+    EXPECT_NE(QImage(QString::fromStdString(marked)), picture);
+    // Only the pictures: nothing left beside them.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 4);
+}
+
+TEST_F(RenderCommand, FailuresLeaveNoFile)
+{
+    const std::string out = Path("out.png");
+    const std::string kept = Path("kept.png");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+    } const cases[] = {
+        {{Path("missing.pxw"), "--channel", "1", "--out", out}, 1},
+        {{settings, "--channel", "2", "--out", out}, 1}, // no output resolution
+        {{settings, "--channel", "1", "--out", out, "--pattern", brokenImage}, 1},
+        {{settings, "--channel", "1", "--out", out, "--pattern", Path("none.jpg")}, 1},
+        {{settings, "--channel", "1", "--out", Path("no/such/dir/out.png")}, 1},
+        {{settings, "--channel", "4", "--out", out}, 2},
+        {{settings, "--channel", "1", "--out", out, "--overlay", "grid,nonsense"}, 2},
+        {{settings, "--channel", "1"}, 2},
+        {{settings, "--out", out}, 2},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& a : c.args)
+            line += a + " ";
+        const auto result = RunRender(c.args);
+        EXPECT_EQ(result.status, c.status) << line;
+        EXPECT_FALSE(result.error.empty()) << line;
+        EXPECT_EQ(result.error.find('\n'), std::string::npos) << result.error;
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(out))) << line;
+    }
+
+    // A failing run over an existing picture leaves that picture as it was.
+    Write(kept, {1, 2, 3});
+    const auto result = RunRender({settings, "--channel", "1", "--out", kept, "--pattern", brokenImage});
+    EXPECT_EQ(result.status, 1);
+    QFile file(QString::fromStdString(kept));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("\x01\x02\x03", 3));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3); // settings, broken image, kept
+}
