@@ -58,13 +58,6 @@ ChannelLoadResult LoadChannelFromFile(std::span<const std::uint8_t> file, int ch
     }
     result.state = std::move(state);
     result.recordBytes = present;
-    const ChannelState& c = state->current();
-    result.meshX = state->MeshX;
-    result.meshY = state->MeshY;
-    result.outputWidth = c.OutputWidth;
-    result.outputHeight = c.OutputHeight;
-    result.lastCol = std::min<int>(c.LastMeshCol, MeshTable::Cols - 1);
-    result.lastRow = std::min<int>(c.LastMeshRow, MeshTable::Rows - 1);
     return result;
 }
 
@@ -74,8 +67,16 @@ MeshExportResult ComputeMeshForChannel(std::span<const std::uint8_t> file, int c
     if (!loaded.ok())
         return MeshExportResult::Failure(loaded.error);
     MeshExportResult result;
-    result.bytes = MeshTablesToBytes(loaded.state->MeshX, loaded.state->MeshY);
+    const ToolState& state = *loaded.state;
+    const ChannelState& c = state.current();
+    result.bytes = MeshTablesToBytes(state.MeshX, state.MeshY);
     result.recordBytes = loaded.recordBytes;
+    result.meshX = state.MeshX;
+    result.meshY = state.MeshY;
+    result.outputWidth = c.OutputWidth;
+    result.outputHeight = c.OutputHeight;
+    result.lastCol = std::min<int>(c.LastMeshCol, MeshTable::Cols - 1);
+    result.lastRow = std::min<int>(c.LastMeshRow, MeshTable::Rows - 1);
     return result;
 }
 

@@ -47,9 +47,10 @@ struct ChannelLoadResult {
 };
 
 // Reads channel ch (0..3) of the file image into a fresh state (a short file
-// as far as it goes, the rest of the record zero), refuses a record that is
-// unusable (grid mode outside 0..6, width or height not positive or larger
-// than the tables cover), and computes the tables. An arithmetic fault of the
+// as far as it goes, the rest of the record zero), refuses a record whose
+// warp cannot be computed (grid mode outside 0..6, width or height not
+// positive or beyond what a box reports), and computes the tables; an output
+// larger than the tables cover is sampled as far as they go. An arithmetic fault of the
 // computation is returned as the error.
 ChannelLoadResult LoadChannelFromFile(std::span<const std::uint8_t> file, int ch);
 

@@ -31,7 +31,6 @@ TEST_F(DragTest, DragDuringASlowUploadSendsOneMoreUploadWithTheLastPosition)
     Prepare(6);
     ch().CursorCol = 8;
     ch().CursorRow = 8;
-    tool->meshUpload().watchdog().setSilenceMs(10000);
     box->SetLatency(std::chrono::milliseconds(3));
     const int commitsBefore = box->CommitCount(0);
     box->ClearReceived();
