@@ -229,10 +229,14 @@ TEST_F(RandomSession, DISABLED_ThousandsOfActionsAndFaultsLeaveTheBoxHoldingWhat
             ctx().SendTextCommand(proto::mn::EdgeLeft, 50 + pick(700), Context::Ack::Awaited);
         } else if (roll < 84) {
             tool->profiles().RBProfileIdxClick(pick(5));
-            if (pick(2) == 0)
+            if (pick(2) == 0) {
                 tool->profiles().BtnSaveProfileClick();
-            else
+            } else {
+                // The box takes the profile's warp; the tool does not know it
+                // until it computes the channel again.
                 tool->profiles().BtnLoadProfileClick();
+                expected[static_cast<std::size_t>(state().CurrentChannel)].reset();
+            }
         } else if (roll < 86) {
             ch.UniGain[static_cast<std::size_t>(pick(UniEntries))] = pick(16384);
         } else if (roll < 98) {
