@@ -951,4 +951,4 @@ void ShortcutsTest::escapePressesGridRight()
 }
 
 QTEST_MAIN(ShortcutsTest)
-#include "tst_shortcuts.moc"
+#include "ShortcutsTest.moc"

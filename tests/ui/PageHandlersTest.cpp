@@ -333,4 +333,4 @@ void PageHandlersTest::uniformityGainLabelAndCursorMoves()
 }
 
 QTEST_MAIN(PageHandlersTest)
-#include "tst_pagehandlers.moc"
+#include "PageHandlersTest.moc"

@@ -673,4 +673,4 @@ void ChannelViewTest::resolutionsOfTheChannel()
 }
 
 QTEST_MAIN(ChannelViewTest)
-#include "tst_channelview.moc"
+#include "ChannelViewTest.moc"

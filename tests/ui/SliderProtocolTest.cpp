@@ -230,4 +230,4 @@ void SliderProtocolTest::gainFactorAlwaysUsesAPoint()
 }
 
 QTEST_MAIN(SliderProtocolTest)
-#include "tst_sliderprotocol.moc"
+#include "SliderProtocolTest.moc"
