@@ -22,4 +22,4 @@ inline BoxConfig ChannelsAt(std::initializer_list<int> present, std::uint16_t mo
     return c;
 }
 
-}  // namespace zevir::test
+} // namespace zevir::test

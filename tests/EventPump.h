@@ -40,4 +40,4 @@ inline void PumpFor(int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
-}  // namespace zevir::test
+} // namespace zevir::test

@@ -71,4 +71,4 @@ inline long long MsBetween(const ReceivedReport& a, const ReceivedReport& b)
     return std::chrono::duration_cast<std::chrono::milliseconds>(b.time - a.time).count();
 }
 
-}  // namespace zevir::test
+} // namespace zevir::test

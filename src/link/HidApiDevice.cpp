@@ -14,7 +14,9 @@ HidApiCalls HidApiCalls::System()
 }
 
 HidApiDevice::HidApiDevice(hid_device_* handle, HidDeviceInfo info, HidApiCalls calls)
-    : handle_(handle), info_(info), calls_(calls)
+    : handle_(handle)
+    , info_(info)
+    , calls_(calls)
 {
 }
 
@@ -64,4 +66,4 @@ void HidApiDevice::flush()
             break;
 }
 
-}  // namespace zevir
+} // namespace zevir

@@ -24,8 +24,9 @@ struct HidApiCalls {
 // hidapi cannot tell the report lengths of a device, so the box's known frame
 // is used; reads and writes are bounded to it either way.
 class HidApiDevice final : public HidDevice {
-public:
-    HidApiDevice(hid_device_* handle, HidDeviceInfo info, HidApiCalls calls = HidApiCalls::System());
+  public:
+    HidApiDevice(hid_device_* handle, HidDeviceInfo info,
+                 HidApiCalls calls = HidApiCalls::System());
     ~HidApiDevice() override;
     HidApiDevice(const HidApiDevice&) = delete;
     HidApiDevice& operator=(const HidApiDevice&) = delete;
@@ -38,10 +39,10 @@ public:
     int read(std::uint8_t* frame, std::size_t frameSize, int timeoutMs) override;
     void flush() override;
 
-private:
+  private:
     hid_device_* handle_;
     HidDeviceInfo info_;
     HidApiCalls calls_;
 };
 
-}  // namespace zevir
+} // namespace zevir

@@ -10,14 +10,14 @@ using namespace zevir::test;
 namespace {
 
 class ChannelSwitchTest : public ToolFixture {
-protected:
+  protected:
     bool Idle()
     {
         return PumpUntil([&] { return box->QueuedReplies() == 0 && !state().waiting(); });
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(ChannelSwitchTest, AWarpThatCannotBeComputedSendsNoTablesAndTheSwitchStands)
 {
@@ -55,7 +55,7 @@ TEST_F(ChannelSwitchTest, ProfileCommandsOnCh2CarryItsChannel)
     ConnectAndSettle();
     tool->channelSwitch().BtnChClick(1);
     ASSERT_TRUE(Idle());
-    tool->profiles().RBProfileIdxClick(2);  // "3"
+    tool->profiles().RBProfileIdxClick(2); // "3"
     const struct {
         std::function<void()> press;
         std::uint8_t codeLow, codeHigh;

@@ -22,7 +22,7 @@ struct CliRun {
 };
 
 class CliTest : public ::testing::Test {
-protected:
+  protected:
     CliRun Cli(const QStringList& args)
     {
         QProcess p;
@@ -63,7 +63,7 @@ protected:
     QTemporaryDir dir;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(CliTest, WritesTheTablesLoadSettingComputes)
 {
@@ -94,12 +94,20 @@ TEST_F(CliTest, FailuresExitNonZeroAndLeaveNoOutputFile)
     } cases[] = {
         {"no command", {}, 2},
         {"unknown command", {"tables"}, 2},
-        {"channel out of range", {"mesh", Path("rig.pxw"), "--channel", "4", "--out", Path("o")}, 2},
+        {"channel out of range",
+         {"mesh", Path("rig.pxw"), "--channel", "4", "--out", Path("o")},
+         2},
         {"no output named", {"mesh", Path("rig.pxw"), "--channel", "0"}, 2},
-        {"unknown option", {"mesh", Path("rig.pxw"), "--channel", "0", "--out", Path("o"), "-x"}, 2},
+        {"unknown option",
+         {"mesh", Path("rig.pxw"), "--channel", "0", "--out", Path("o"), "-x"},
+         2},
         {"missing file", {"mesh", Path("none.pxw"), "--channel", "0", "--out", Path("o")}, 1},
-        {"record without resolution", {"mesh", Path("zero.pxw"), "--channel", "2", "--out", Path("o")}, 1},
-        {"unwritable output", {"mesh", Path("rig.pxw"), "--channel", "0", "--out", Path("no/dir/o")}, 1},
+        {"record without resolution",
+         {"mesh", Path("zero.pxw"), "--channel", "2", "--out", Path("o")},
+         1},
+        {"unwritable output",
+         {"mesh", Path("rig.pxw"), "--channel", "0", "--out", Path("no/dir/o")},
+         1},
     };
     for (const auto& c : cases) {
         const CliRun r = Cli(c.args);

@@ -59,11 +59,11 @@ hid_device_* FakeHandle()
 }
 
 class HidApiDeviceTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { FakeHid::Reset(); }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(HidApiDeviceTest, UnnumberedInputReportLandsAtOffsetOne)
 {

@@ -11,7 +11,7 @@ using namespace zevir::test;
 namespace {
 
 class WireTables : public ToolFixture {
-protected:
+  protected:
     bool Settle()
     {
         return PumpUntil([&] { return box->QueuedReplies() == 0 && !state().waiting(); });
@@ -52,7 +52,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(WireTables, EveryCommandGoesOutWithItsCode)
 {
@@ -66,14 +66,15 @@ TEST_F(WireTables, EveryCommandGoesOutWithItsCode)
     const struct {
         const char* sender;
         std::function<void()> act;
-        std::vector<std::uint32_t> codes;  // all of them, in order of first appearance
+        std::vector<std::uint32_t> codes; // all of them, in order of first appearance
     } cases[] = {
         {"SelectChannel", [&] { tool->channelSetup().SelectChannel(1); }, {0x0003}},
         {"ResetBoxWarp", [&] { tool->warpEditor().ResetBoxWarp(); }, {0x0101}},
         {"SendAllResetCommand", [&] { SendAllResetCommand(ctx()); }, {0x0102}},
         {"SetEdgeBlendMarker", [&] { tool->blendZones().SetEdgeBlendMarker(1); }, {0x0202}},
         {"ResetUniformity", [&] { tool->uniformity().ResetUniformity(); }, {0x0301}},
-        {"Save to Box", [&] { tool->saveToBox().BtnSaveMapClick(0); },
+        {"Save to Box",
+         [&] { tool->saveToBox().BtnSaveMapClick(0); },
          {0x1004, 0x1005, 0x0401, 0x3001}},
         {"BtnSaveProfileClick", [&] { tool->profiles().BtnSaveProfileClick(); }, {0x0501}},
         {"BtnLoadProfileClick", [&] { tool->profiles().BtnLoadProfileClick(); }, {0x0502}},
@@ -108,9 +109,9 @@ TEST_F(WireTables, EveryReplyIsTakenByItsCode)
     EXPECT_EQ(view.log.back(), "Ver :258");
 
     InputReport info = Reply(0x0002);
-    info[11] = 0x5A;  // model code 0x025A = 602
+    info[11] = 0x5A; // model code 0x025A = 602
     info[12] = 0x02;
-    info[33 + 8] = 0x00;  // channel 2 only: 1280 x 720
+    info[33 + 8] = 0x00; // channel 2 only: 1280 x 720
     info[34 + 8] = 0x05;
     info[35 + 8] = 0xD0;
     info[36 + 8] = 0x02;
@@ -121,7 +122,7 @@ TEST_F(WireTables, EveryReplyIsTakenByItsCode)
 
     InputReport input = Reply(0x0004);
     input[9] = 2;
-    input[33 + 8] = 0x20;  // 800 x 600
+    input[33 + 8] = 0x20; // 800 x 600
     input[34 + 8] = 0x03;
     input[35 + 8] = 0x58;
     input[36 + 8] = 0x02;
@@ -131,7 +132,7 @@ TEST_F(WireTables, EveryReplyIsTakenByItsCode)
 
     InputReport output = Reply(0x0005);
     output[9] = 2;
-    output[33 + 8] = 0x00;  // 1024 x 768
+    output[33 + 8] = 0x00; // 1024 x 768
     output[34 + 8] = 0x04;
     output[35 + 8] = 0x00;
     output[36 + 8] = 0x03;
@@ -196,9 +197,10 @@ TEST_F(WireTables, CursorPositionDisplayAndColourRegisters)
     ch.CursorCol = 8;
     ch.CursorRow = 8;
     // (952, 532) on 1920 x 1080: 0x03B8, 0x0214.
-    EXPECT_EQ(OneRegisterWrite([&] { tool->cursor().DrawCursor(); }, 6),
-              (Pairs{{0x00, 0x03}, {0x42, 0xB8}, {0x43, 0x03}, {0x44, 0x14}, {0x45, 0x02},
-                     {0x00, 0x00}}));
+    EXPECT_EQ(
+        OneRegisterWrite([&] { tool->cursor().DrawCursor(); }, 6),
+        (Pairs{
+            {0x00, 0x03}, {0x42, 0xB8}, {0x43, 0x03}, {0x44, 0x14}, {0x45, 0x02}, {0x00, 0x00}}));
     EXPECT_EQ(OneRegisterWrite([&] { tool->cursor().ShowCursor(0); }, 3),
               (Pairs{{0x00, 0x03}, {0x40, 0x8A}, {0x00, 0x00}}));
     EXPECT_EQ(OneRegisterWrite([&] { tool->cursor().ShowCursor(1); }, 3),
@@ -208,8 +210,8 @@ TEST_F(WireTables, CursorPositionDisplayAndColourRegisters)
         int pattern, flag;
         std::uint8_t r, g, b;
     } colours[] = {
-        {3, 0, 0xFF, 0x80, 0x00},  // limit, whatever the pattern
-        {0, 1, 0xFF, 0xFF, 0xFF},  // white when no pattern is on
+        {3, 0, 0xFF, 0x80, 0x00}, // limit, whatever the pattern
+        {0, 1, 0xFF, 0xFF, 0xFF}, // white when no pattern is on
         {1, 1, 0xFF, 0xFF, 0xFF}, {2, 1, 0xFF, 0x00, 0x00}, {3, 1, 0x00, 0xFF, 0x00},
         {4, 1, 0x00, 0x00, 0xFF}, {5, 1, 0x00, 0xFF, 0xFF}, {6, 1, 0xFF, 0x00, 0xFF},
         {7, 1, 0xFF, 0xFF, 0x00},
