@@ -44,23 +44,40 @@ struct ConnectedTool {
     QuietView view;
     std::unique_ptr<Tool> tool;
 
+    bool connected = false;
+
     ConnectedTool()
     {
         tool = std::make_unique<Tool>(std::make_unique<SimulatorBackend>(box));
         tool->SetView(&view);
         tool->context().pause = [](int) {};
         tool->link().LinkBtnClick();
-        PumpUntil([&] { return tool->state().ActiveChannelMask == 0x0F; });
+        connected = PumpUntil([&] { return tool->state().ActiveChannelMask == 0x0F; });
     }
     ~ConnectedTool() { tool->link().LinkBtnClick(); }
 
+    // Whether `done` came true before the deadline.
     template <typename Done>
-    void PumpUntil(Done done)
+    bool PumpUntil(Done done)
     {
         QElapsedTimer t;
         t.start();
-        while (!done() && t.elapsed() < 5000)
+        while (!done()) {
+            if (t.elapsed() > 5000)
+                return false;
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        }
+        return true;
+    }
+
+    // A chain that did not finish has no time worth reporting.
+    template <typename Done>
+    bool Finish(benchmark::State& bench, Done done, const char* what)
+    {
+        if (connected && PumpUntil(done))
+            return true;
+        bench.SkipWithError(connected ? what : "the box did not answer the connect");
+        return false;
     }
 };
 
@@ -72,7 +89,8 @@ void BM_ReportRoundTrip(benchmark::State& bench)
     ToolState& s = t.tool->state();
     for (auto _ : bench) {
         t.tool->blendZones().SetEdgeBlend(1, 100);
-        t.PumpUntil([&] { return !s.waiting(); });
+        if (!t.Finish(bench, [&] { return !s.waiting(); }, "no acknowledgement"))
+            break;
     }
 }
 BENCHMARK(BM_ReportRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -84,7 +102,8 @@ void BM_MeshUpload(benchmark::State& bench)
     for (auto _ : bench) {
         const int before = t.view.commits;
         t.tool->meshUpload().SendTable();
-        t.PumpUntil([&] { return t.view.commits > before; });
+        if (!t.Finish(bench, [&] { return t.view.commits > before; }, "mesh upload not committed"))
+            break;
     }
     bench.counters["reports"] = 85;
 }
@@ -96,7 +115,10 @@ void BM_SaveToBox(benchmark::State& bench)
     for (auto _ : bench) {
         const int before = t.view.saves;
         t.tool->saveToBox().BtnSaveMapClick(0);
-        t.PumpUntil([&] { return t.view.saves > before && !t.tool->state().waiting(); });
+        if (!t.Finish(
+                bench, [&] { return t.view.saves > before && !t.tool->state().waiting(); },
+                "Save to Box not done"))
+            break;
     }
 }
 BENCHMARK(BM_SaveToBox)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -114,10 +136,17 @@ void BM_LoadSettingFourChannels(benchmark::State& bench)
         RenewGrid(s);
     }
     s.CurrentChannel = 0;
-    t.tool->settings().SaveSetting(path);
+    if (!t.tool->settings().SaveSetting(path)) {
+        bench.SkipWithError("setting file not written");
+        return;
+    }
     for (auto _ : bench) {
-        t.tool->settings().LoadSetting(path);
-        t.PumpUntil([&] { return !s.waiting(); });
+        if (!t.tool->settings().LoadSetting(path)) {
+            bench.SkipWithError("setting file not loaded");
+            break;
+        }
+        if (!t.Finish(bench, [&] { return !s.waiting(); }, "uploads of the load not done"))
+            break;
     }
 }
 BENCHMARK(BM_LoadSettingFourChannels)->Unit(benchmark::kMillisecond)->UseRealTime();

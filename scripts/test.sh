@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds every test with AddressSanitizer and UndefinedBehaviorSanitizer and
-# runs them through ctest; then runs the tests where threads meet (link,
-# dispatcher, simulator, uploads) under ThreadSanitizer, and each fuzz target
-# for a short while. Any failure, crash, leak or sanitizer report fails it.
+# Builds every test and the benchmarks with AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs the tests through ctest; then runs every
+# core test (all that start a reader thread among them) under ThreadSanitizer,
+# each benchmark once briefly, and each fuzz target for a short while. Any
+# failure, crash, leak, sanitizer report, benchmark error or empty test
+# selection fails it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,26 +15,41 @@ step() { printf '\n== %s (%ds)\n' "$1" "$SECONDS"; }
 
 step "AddressSanitizer and UndefinedBehaviorSanitizer: every test"
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DZEVIR2_BUILD_TESTS=ON -DZEVIR2_SANITIZE=ON >/dev/null
+  -DZEVIR2_BUILD_TESTS=ON -DZEVIR2_BUILD_BENCH=ON -DZEVIR2_SANITIZE=ON >/dev/null
 cmake --build build/test -j2
 
 export QT_QPA_PLATFORM=offscreen
 (
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  ctest --test-dir build/test --output-on-failure -j2
+  ctest --test-dir build/test --output-on-failure --no-tests=error -j2
 ) | tee build/test/ctest.log
 # The count of the closing line below.
 ctest_passed=$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\2 \1/p' \
   build/test/ctest.log | awk '{print $1 - $2}')
 
-step "ThreadSanitizer: link, dispatcher, simulator and upload tests"
+step "ThreadSanitizer: every core test"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEVIR2_BUILD_APP=OFF \
   -DZEVIR2_BUILD_TESTS=ON -DZEVIR2_TSAN=ON >/dev/null
 cmake --build build/tsan -j2 --target zevir2_tests
+# Selected by label, not by name: a test that starts a reader thread cannot be
+# left out, and an empty selection is an error.
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan-suppressions.txt" \
-  build/tsan/zevir2_tests --gtest_brief=1 \
-  --gtest_filter='*Link*:*Dispatcher*:*Simulator*:*Upload*:*Inspector*'
+  ctest --test-dir build/tsan -L core --no-tests=error --output-on-failure -j2
+
+step "Benchmarks: each once, briefly"
+# Built with the tests above; timings here mean nothing, only that every
+# benchmark still runs to its end.
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 build/test/zevir2-bench \
+  --benchmark_min_time=0.01 --benchmark_out=build/test/bench.json \
+  --benchmark_out_format=json >/dev/null
+bench_runs=$(grep -c '"run_name"' build/test/bench.json || true)
+if [ "${bench_runs:-0}" -eq 0 ] || grep -q '"error_occurred": true' build/test/bench.json; then
+  grep -B2 -A2 '"error_message"' build/test/bench.json || true
+  echo "benchmarks: ${bench_runs:-0} ran, or one reported an error" >&2
+  exit 1
+fi
+echo "benchmarks: $bench_runs ran"
 
 step "libFuzzer: every target for ${ZEVIR2_FUZZ_SECONDS:=20} s"
 fuzz_targets=(fuzz_replies fuzz_setting_file fuzz_language_file fuzz_simulator)

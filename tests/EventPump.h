@@ -2,31 +2,42 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <functional>
 
 namespace zevir::test {
 
-// Until `done` holds or the time is up; returns whether it holds.
-inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000)
+// Long enough for a loaded machine; only a failing wait ever takes it.
+inline constexpr int DefaultDeadlineMs = 30000;
+
+// Blocks for events until `done` holds or the deadline passes; returns whether
+// it holds. A short tick wakes the loop for conditions that other threads
+// change without posting an event.
+inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = DefaultDeadlineMs)
 {
-    QElapsedTimer t;
-    t.start();
+    const QDeadlineTimer deadline(timeoutMs);
+    QTimer tick;
+    tick.start(5);
     while (!done()) {
-        if (t.elapsed() > timeoutMs)
+        if (deadline.hasExpired())
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
 
+// Serves events for a fixed time. Only for pauses that model time the tool
+// itself lets pass; never to wait for something to have happened.
 inline void PumpFor(int ms)
 {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    const QDeadlineTimer deadline(ms);
+    QTimer tick;
+    tick.start(5);
+    while (!deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
-}  // namespace zevir::test
+} // namespace zevir::test

@@ -7,59 +7,11 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "link/HidApiDevice.h"
 #include "link/Protocol.h"
 #include "link/UdevMonitor.h"
 
 namespace zevir {
-
-namespace {
-
-// hidapi cannot tell the report lengths of a device, so the box's known frame
-// is used; reads and writes are bounded to it either way.
-class HidApiDevice final : public HidDevice {
-public:
-    HidApiDevice(hid_device* handle, HidDeviceInfo info) : handle_(handle), info_(info) {}
-    ~HidApiDevice() override { hid_close(handle_); }
-
-    HidDeviceInfo attributes() const override { return info_; }
-    std::size_t outputReportLength() const override { return proto::ReportSize; }
-    std::size_t inputReportLength() const override { return proto::ReportSize; }
-
-    bool write(const std::uint8_t* data, std::size_t length) override
-    {
-        length = std::min(length, proto::ReportSize);
-        return hid_write(handle_, data, length) == static_cast<int>(length);
-    }
-
-    int read(std::uint8_t* frame, std::size_t frameSize, int timeoutMs) override
-    {
-        if (frameSize < 2)
-            return -1;
-        // Unnumbered reports arrive without the report ID byte: keep the frame
-        // layout by storing the data from offset 1.
-        const std::size_t room = std::min(frameSize, proto::ReportSize) - 1;
-        const int n = hid_read_timeout(handle_, frame + 1, room, timeoutMs);
-        if (n <= 0)
-            return n;
-        frame[0] = 0;
-        return n + 1;
-    }
-
-    void flush() override
-    {
-        std::uint8_t scratch[proto::ReportSize];
-        // Bounded: a box that streams reports must not keep the connect here.
-        for (int i = 0; i < 256; ++i)
-            if (hid_read_timeout(handle_, scratch, sizeof scratch, 0) <= 0)
-                break;
-    }
-
-private:
-    hid_device* handle_;
-    HidDeviceInfo info_;
-};
-
-}  // namespace
 
 HidApiBackend::HidApiBackend() : initialised_(hid_init() == 0)
 {

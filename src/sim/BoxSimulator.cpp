@@ -219,6 +219,8 @@ int BoxSimulator::Read(std::uint64_t generation, std::uint8_t* frame, std::size_
         }
         if (!forever && now >= deadline)
             return 0;
+        // Counted while waiting, so that a test can tell every reply handed out has been handled.
+        ++readersWaiting_;
         if (!replies_.empty()) {
             const auto wakeAt =
                 forever ? replies_.front().readyAt : std::min(deadline, replies_.front().readyAt);
@@ -228,7 +230,14 @@ int BoxSimulator::Read(std::uint64_t generation, std::uint8_t* frame, std::size_
         } else {
             replyCv_.wait_until(lock, deadline);
         }
+        --readersWaiting_;
     }
+}
+
+bool BoxSimulator::Drained() const
+{
+    std::lock_guard lock(mutex_);
+    return replies_.empty() && readersWaiting_ > 0;
 }
 
 void BoxSimulator::Flush()

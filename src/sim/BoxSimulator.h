@@ -112,6 +112,9 @@ class BoxSimulator {
     // Keeps only the newest `limit` reports (at least one).
     void SetRecordingLimit(std::size_t limit);
     std::size_t QueuedReplies() const;
+    // No reply waiting and a reader blocked in Read(): every reply it took has
+    // been handled, since a reader reads again only after the hand-over.
+    bool Drained() const;
     std::size_t IgnoredCount() const;
 
     // ---- Stored state (channel and index arguments are checked: out of range throws) --
@@ -200,6 +203,7 @@ class BoxSimulator {
     std::size_t receivedTotal_ = 0;
     std::size_t recordingLimit_ = DefaultRecordingLimit;
     std::size_t ignored_ = 0;
+    int readersWaiting_ = 0;
 
     std::array<ChannelBox, ChannelCount> channels_;
     MeshTable pendingX_ = IdentityMeshX();

@@ -1,3 +1,4 @@
+#include "BoxConfigs.h"
 #include "ToolFixture.h"
 
 #include "core/ChannelDefaults.h"
@@ -6,18 +7,6 @@ using namespace zevir;
 using namespace zevir::test;
 
 namespace {
-
-BoxConfig Outputs(std::initializer_list<int> present, std::uint16_t model, bool blend)
-{
-    BoxConfig c;
-    for (auto& r : c.output)
-        r = {0, 0};
-    for (int ch : present)
-        c.output[static_cast<std::size_t>(ch)] = {1920, 1080};
-    c.modelCode = model;
-    c.edgeBlend = blend;
-    return c;
-}
 
 struct Written {
     std::uint8_t channel;
@@ -37,7 +26,7 @@ std::vector<Written> CursorWrites(const std::vector<ReceivedReport>& frames)
 template <std::uint16_t Model, bool Blend, int... Present>
 class SetupWith : public ToolFixture {
 protected:
-    SetupWith() : ToolFixture(Outputs({Present...}, Model, Blend)) {}
+    SetupWith() : ToolFixture(ChannelsAt({Present...}, Model, Blend)) {}
 };
 
 using ChannelsZeroAndTwo = SetupWith<0, true, 0, 2>;

@@ -1,6 +1,7 @@
 #include <chrono>
 #include <thread>
 
+#include "BoxConfigs.h"
 #include "ToolFixture.h"
 
 using namespace zevir;
@@ -9,28 +10,16 @@ using namespace std::chrono;
 
 namespace {
 
-BoxConfig Channels(std::initializer_list<int> present, std::uint16_t model = 0, bool blend = true)
-{
-    BoxConfig c;
-    for (auto& r : c.output)
-        r = {0, 0};
-    for (int ch : present)
-        c.output[static_cast<std::size_t>(ch)] = {1920, 1080};
-    c.modelCode = model;
-    c.edgeBlend = blend;
-    return c;
-}
-
 class LinkTest : public ToolFixture {};
 
 class TwoChannelLink : public ToolFixture {
 protected:
-    TwoChannelLink() : ToolFixture(Channels({0, 2})) {}
+    TwoChannelLink() : ToolFixture(ChannelsAt({0, 2})) {}
 };
 
 class OneChannelLink : public ToolFixture {
 protected:
-    OneChannelLink() : ToolFixture(Channels({1})) {}
+    OneChannelLink() : ToolFixture(ChannelsAt({1})) {}
 };
 
 }  // namespace
@@ -123,7 +112,7 @@ TEST_F(LinkTest, DisconnectEmptiesEveryUndoStoreAndClearsTheInspector)
 TEST_F(LinkTest, UnpluggedBoxIsNotConnectedAndNothingIsWritten)
 {
     box->Unplug();
-    PumpFor(20);
+    ASSERT_TRUE(PumpUntil([&] { return !view.linkEnabled; }));
     box->ClearReceived();
     tool->link().LinkBtnClick();
     EXPECT_FALSE(state().connected());
@@ -204,7 +193,10 @@ TEST_F(LinkTest, StoppingTheReaderServesAHandOverAlreadyInFlight)
     version[10] = 0;
     version[11] = 7;
     box->Inject(version);
-    std::this_thread::sleep_for(milliseconds(300));
+    // Without the event loop: wait on the box until the reader has taken it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (box->QueuedReplies() != 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
     ASSERT_EQ(box->QueuedReplies(), 0u);
 
     tool->link().LinkBtnClick();

@@ -78,8 +78,8 @@ TEST_F(LinkHandOver, UnplugWhileAReplyHandlersMessageBoxIsOpenEndsTheLinkWithout
     {
         DeadlockGuard guard(std::chrono::seconds(30));
         tool->saveToBox().BtnSaveMapClick(3);
-        ASSERT_TRUE(PumpUntil([&] { return !nested.messages.empty(); }, 10000));
-        PumpFor(200);
+        ASSERT_TRUE(PumpUntil([&] { return !nested.messages.empty(); }));
+        ASSERT_TRUE(PumpUntil([&] { return !tool->link().readerRunning(); }));
     }
     EXPECT_EQ(nested.messages.front(), "ZEVIR 2: Data was saved!");
     EXPECT_TRUE(downInside);
@@ -88,8 +88,9 @@ TEST_F(LinkHandOver, UnplugWhileAReplyHandlersMessageBoxIsOpenEndsTheLinkWithout
 
     // The box comes back and a new connection reads and dispatches as before.
     tool->SetView(&view);
+    view.linkEnabled = false;
     backendPtr->replug();
-    PumpFor(50);
+    ASSERT_TRUE(PumpUntil([&] { return view.linkEnabled; }));
     view.log.clear();
     view.updates = 0;
     ConnectAndSettle();

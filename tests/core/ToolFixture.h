@@ -114,8 +114,12 @@ protected:
                    }) > 0 &&
                    view.updates > 0;
         }));
-        PumpFor(50);
+        ASSERT_TRUE(PumpUntil([&] { return Drained(); }));
     }
+
+    // Every reply the box sent has been handled: none queued, and the reader
+    // is back in its read (it reads again only after the hand-over), or gone.
+    bool Drained() const { return box->Drained() || !tool->link().readerRunning(); }
 
     // Reports of one code received since the last ClearReceived().
     std::vector<ReceivedReport> ReceivedWithCode(std::uint32_t code) const

@@ -213,6 +213,32 @@ TEST_F(EditorTest, UndoComputesInTheRecordsModeAndRestoresTheCurrentMode)
     EXPECT_EQ(ch().CornerPos[2].x, ch().CornerBase[2].x + 8);
 }
 
+TEST_F(EditorTest, UndoTablesAreThoseOfTheRecordsMode)
+{
+    // A moved point that is a control point in 9x9 and 5x5, so that the point
+    // [2][2] (control in 9x9, derived in 5x5) is placed differently by the two.
+    Prepare(5);
+    ch().CursorCol = 4;
+    ch().CursorRow = 4;
+    editor().MovePoint(Dir::Down);
+    editor().MovePoint(Dir::Down);
+    ch().CursorCol = 2;
+    ch().CursorRow = 2;
+    editor().MovePoint(Dir::Right);
+    editor().SelectMode(3);
+    editor().Pop_Undo_Data();
+    ASSERT_EQ(ch().GridMode, 3);
+
+    auto inRecordMode = std::make_unique<ToolState>(state());
+    SetGridMode(*inRecordMode, 5);
+    CalcWarpTable(*inRecordMode);
+    auto inCurrentMode = std::make_unique<ToolState>(state());
+    CalcWarpTable(*inCurrentMode);
+    ASSERT_NE(inRecordMode->MeshY.words, inCurrentMode->MeshY.words);
+    EXPECT_EQ(state().MeshX.words, inRecordMode->MeshX.words);
+    EXPECT_EQ(state().MeshY.words, inRecordMode->MeshY.words);
+}
+
 TEST_F(EditorTest, UndoStoresArePerChannelAndResetEmptiesOne)
 {
     Prepare(6);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "EventPump.h"
+#include "SentFrames.h"
 #include "app/TMainForm.h"
 #include "app/lang/LanguageTables.h"
 #include "core/Tool.h"
@@ -57,13 +58,13 @@ class WindowHarness {
     // Nothing outstanding: no reply queued, no acknowledgement awaited.
     bool Idle() const { return box->QueuedReplies() == 0 && !tool->state().waiting(); }
 
-    bool WaitIdle(int timeoutMs = 5000)
+    bool WaitIdle(int timeoutMs = test::DefaultDeadlineMs)
     {
-        if (!test::PumpUntil([this] { return Idle(); }, timeoutMs))
-            return false;
-        // A reply read just now may still be on its way to the window.
-        QTest::qWait(20);
-        return Idle();
+        // A reply read just now may still be on its way to the window: the
+        // reader is back in its read only once the hand-over has returned.
+        return test::PumpUntil(
+            [this] { return Idle() && (box->Drained() || !tool->link().readerRunning()); },
+            timeoutMs);
     }
 
     // Connects and waits until the information reply has set up the channels.
@@ -127,11 +128,5 @@ class KeyRecorder : public QObject {
     QPointer<QWidget> target_;
     std::vector<int> keys_;
 };
-
-// TextCommand line (bytes 33..42) of a frame.
-inline std::string LineOf(const ReceivedReport& r)
-{
-    return std::string(reinterpret_cast<const char*>(r.bytes.data()) + proto::TextPrefixOffset, 10);
-}
 
 } // namespace zevir::test

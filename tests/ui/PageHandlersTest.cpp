@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "SentFrames.h"
+#include "app/ScrollAction.h"
 #include "app/TBitBtnEZ.h"
 #include "blend/ui/EdgeBlend1Page.h"
 #include "blend/ui/EdgeBlend2Page.h"
@@ -42,12 +44,7 @@ namespace {
 
 std::vector<std::string> SentLines(const BoxSimulator& box)
 {
-    std::vector<std::string> out;
-    for (const auto& r : box.Received())
-        if (r.code() == proto::cmd::TextCommand)
-            out.emplace_back(
-                reinterpret_cast<const char*>(r.bytes.data()) + proto::TextPrefixOffset, 10);
-    return out;
+    return test::Lines(box.Received());
 }
 
 QPoint PartCentre(QScrollBar* bar, QStyle::SubControl part)
@@ -161,8 +158,8 @@ void PageHandlersTest::cleanup()
 void PageHandlersTest::Connect()
 {
     tool->link().LinkBtnClick();
-    QTRY_VERIFY(tool->state().ActiveChannelMask != 0 && box->QueuedReplies() == 0);
-    QTest::qWait(50);
+    QTRY_VERIFY(tool->state().ActiveChannelMask != 0 && box->QueuedReplies() == 0 &&
+                box->Drained());
     box->ClearReceived();
 }
 
@@ -186,7 +183,8 @@ void PageHandlersTest::cornerDragShowsEveryStepAndSendsOnce()
     QVERIFY(SentLines(*box).empty());
     QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(0, thumb.y()));
     QTRY_COMPARE(SentLines(*box), std::vector<std::string>{"S00OBR-300"});
-    QTest::qWait(400);
+    // No second line, also not after the wheel's settle time.
+    QTest::qWait(ScrollAction::WheelSettleMs + 100);
     QCOMPARE(SentLines(*box).size(), 1u);
     QCOMPARE(tool->state().current().CornerBR, -300);
 }
@@ -237,7 +235,8 @@ void PageHandlersTest::valuesSetFromCodeAreShownButNotSent()
     QCOMPARE(ch.EdgeTopShift, 120);
     QCOMPARE(ch.Bias, 25);
     QCOMPARE(ch.OverLapTop, -900);
-    QTest::qWait(400);
+    // Nothing is sent, also not after the wheel's settle time.
+    QTest::qWait(ScrollAction::WheelSettleMs + 100);
     QCOMPARE(box->ReceivedCount(), 0u);
 }
 
@@ -333,4 +332,4 @@ void PageHandlersTest::uniformityGainLabelAndCursorMoves()
 }
 
 QTEST_MAIN(PageHandlersTest)
-#include "tst_pagehandlers.moc"
+#include "PageHandlersTest.moc"

@@ -88,4 +88,4 @@ class TestProject : public QObject {
 };
 
 QTEST_MAIN(TestProject)
-#include "tst_project.moc"
+#include "ProjectTest.moc"

@@ -2,6 +2,11 @@
 // receives, the reset orders with their gaps, and the link-down rule.
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +21,51 @@ using namespace zevir;
 using namespace zevir::test;
 
 namespace {
+
+// Switches the C library's number format to one with a decimal comma for
+// its lifetime, compiling the locale into a temporary folder when the system
+// has none.
+class CommaLocale {
+  public:
+    CommaLocale()
+    {
+        saved_ = std::setlocale(LC_NUMERIC, nullptr);
+        if (Try())
+            return;
+        if (!dir_.isValid())
+            return;
+        const std::string path = dir_.path().toStdString();
+        const std::string command =
+            "localedef -i de_DE -f UTF-8 '" + path + "/de_DE.UTF-8' >/dev/null 2>&1";
+        if (std::system(command.c_str()) == -1)
+            return;
+        ::setenv("LOCPATH", path.c_str(), 1);
+        Try();
+    }
+    ~CommaLocale()
+    {
+        std::setlocale(LC_NUMERIC, saved_.c_str());
+        ::unsetenv("LOCPATH");
+    }
+    bool active() const { return active_; }
+
+  private:
+    bool Try()
+    {
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"}) {
+            if (std::setlocale(LC_NUMERIC, name) && std::string(std::localeconv()->decimal_point) == ",") {
+                active_ = true;
+                return true;
+            }
+        }
+        std::setlocale(LC_NUMERIC, saved_.c_str());
+        return false;
+    }
+
+    std::string saved_;
+    QTemporaryDir dir_;
+    bool active_ = false;
+};
 
 class BlendTest : public ToolFixture {
   protected:
@@ -109,13 +159,21 @@ TEST_F(BlendTest, EachSenderWritesItsLineForTheCurrentChannelAndWaitsForTheBox)
 
 TEST_F(BlendTest, TenthsLinesCarryThePointWhateverTheLocaleAndKeepTheirTail)
 {
+    CommaLocale comma;
+    ASSERT_TRUE(comma.active()) << "no comma locale: needs the locales package and localedef";
+    char printed[8];
+    std::snprintf(printed, sizeof printed, "%.1f", 2.2);
+    ASSERT_STREQ(printed, "2,2") << "the C library's numbers must use the comma here";
+
     Connected();
     gamma().SetEdgeBlendBias(9);
+    gamma().SetEdgeBlendGamma(BlendGamma::Gamma::Transition, 22);
     const auto frames = box->Received();
-    ASSERT_EQ(frames.size(), 1u);
+    ASSERT_GE(frames.size(), 2u);
     EXPECT_EQ(LineOf(frames[0]), "S00EBL+0.9");
     // The value went out with six decimals; the line end cut it after one.
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(frames[0].bytes.data()) + 45, 3), "000");
+    EXPECT_EQ(LineOf(frames[1]), "S00EBG+2.2");
     EXPECT_EQ(BlendGamma::TenthsText(30), "3.0");
     EXPECT_EQ(BlendGamma::TenthsText(22), "2.2");
 }

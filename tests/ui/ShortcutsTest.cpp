@@ -42,24 +42,6 @@ constexpr Mods Ctrl = Qt::ControlModifier;
 constexpr Mods Shift = Qt::ShiftModifier;
 constexpr Mods Alt = Qt::AltModifier;
 
-std::vector<std::pair<std::uint8_t, std::uint8_t>> PairsOf(const ReceivedReport& r)
-{
-    std::vector<std::pair<std::uint8_t, std::uint8_t>> out;
-    const std::size_t n = r.bytes[proto::Param1Offset];
-    for (std::size_t k = 0; k < n; ++k)
-        out.emplace_back(r.bytes[proto::PayloadOffset + 2 * k],
-                         r.bytes[proto::PayloadOffset + 2 * k + 1]);
-    return out;
-}
-
-bool Carries(const ReceivedReport& r, std::uint8_t address, std::uint8_t value)
-{
-    for (const auto& [a, v] : PairsOf(r))
-        if (a == address && v == value)
-            return true;
-    return false;
-}
-
 // Register writes that select the pattern bank: the test pattern.
 std::vector<ReceivedReport> PatternWrites(const WindowHarness& h)
 {
@@ -904,9 +886,7 @@ void ShortcutsTest::linkDownLetsEveryKeyThrough()
     KeyRecorder reached(slider);
 
     Press(key, Mods(mods));
-    QTest::qWait(20);
-
-    QCOMPARE(reached.Presses(key), 1);
+    QTRY_COMPARE(reached.Presses(key), 1);
     QCOMPARE(slider->value(), from + moves * slider->singleStep());
     QCOMPARE(state().CurrentChannel, 0);
     for (int ch = 0; ch < ChannelCount; ++ch)
@@ -951,4 +931,4 @@ void ShortcutsTest::escapePressesGridRight()
 }
 
 QTEST_MAIN(ShortcutsTest)
-#include "tst_shortcuts.moc"
+#include "ShortcutsTest.moc"

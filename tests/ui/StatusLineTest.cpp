@@ -510,4 +510,4 @@ class TestStatusLine : public QObject {
 };
 
 QTEST_MAIN(TestStatusLine)
-#include "tst_statusline.moc"
+#include "StatusLineTest.moc"

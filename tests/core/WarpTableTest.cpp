@@ -229,5 +229,46 @@ TEST(CalcWarpTable, CentreOf3x3MovedRight)
     EXPECT_EQ(s->MeshY.at(120, 68), Word(1088 * 16));
 }
 
+// Distance of point p from the line through a and b.
+double OffLine(PointF p, PointF a, PointF b)
+{
+    const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+    return std::abs(dx * (double(p.y) - a.y) - dy * (double(p.x) - a.x)) / std::hypot(dx, dy);
+}
+
+TEST(CalcWarpTable, KeystoneTakesTheLatticeCornersToTheMovedCorners)
+{
+    auto s = Channel(1920, 1080, 0);
+    ChannelState& ch = s->current();
+    // Top right down by 120, bottom right up by 360.
+    ch.CornerOffset[1] = {0, 120};
+    ch.CornerOffset[3] = {0, -360};
+    RenewGrid(*s);
+    CalcWarpTable(*s);
+    const auto& w = s->WorkGrid;
+    EXPECT_EQ(w[0][0], (PointF{0, 0}));
+    EXPECT_EQ(w[16][0], (PointF{1920, 120}));
+    EXPECT_EQ(w[0][16], (PointF{0, 1080}));
+    EXPECT_EQ(w[16][16], (PointF{1920, 720}));
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(ch.CornerPos[static_cast<std::size_t>(k)], w[k % 2 * 16][k / 2 * 16]) << k;
+
+    // The lattice centre lies where the diagonals cross, and so must its image:
+    // t (1920, 720) = (1920 (1 - u), 120 + 960 u) gives u = 5/14, t = 9/14,
+    // that is (1234.29, 462.86), rounded to (1234, 463).
+    EXPECT_EQ(w[8][8], (PointF{1234, 463}));
+
+    // Straight lines stay straight: edges, a middle column, a diagonal.
+    for (int k = 0; k <= 16; ++k) {
+        EXPECT_LE(OffLine(w[k][0], w[0][0], w[16][0]), 1.0) << "top edge " << k;
+        EXPECT_LE(OffLine(w[k][16], w[0][16], w[16][16]), 1.0) << "bottom edge " << k;
+        EXPECT_LE(OffLine(w[16][k], w[16][0], w[16][16]), 1.0) << "right edge " << k;
+        EXPECT_LE(OffLine(w[8][k], w[8][0], w[8][16]), 1.0) << "column 8, row " << k;
+        EXPECT_LE(OffLine(w[k][k], w[0][0], w[16][16]), 1.0) << "diagonal " << k;
+    }
+    // The right half is squeezed: column 12 is no longer on its lattice line.
+    EXPECT_NE(w[12][16].y, 1080.0f);
+}
+
 } // namespace
 } // namespace zevir

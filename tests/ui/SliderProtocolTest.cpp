@@ -170,8 +170,9 @@ void SliderProtocolTest::heldKeyRepeatsAndSendsOnceAtRelease()
         Send(down);
         QCoreApplication::processEvents();
     }
+    // Every repeat was handled (the value says so) and none ended the scroll.
     QCOMPARE(bar->value(), 55);
-    QTest::qWait(50);
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(ends.size(), 0);
     QKeyEvent last(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier);
     Send(last);
@@ -230,4 +231,4 @@ void SliderProtocolTest::gainFactorAlwaysUsesAPoint()
 }
 
 QTEST_MAIN(SliderProtocolTest)
-#include "tst_sliderprotocol.moc"
+#include "SliderProtocolTest.moc"

@@ -230,4 +230,4 @@ private slots:
 };
 
 QTEST_MAIN(TestWarpAdjust)
-#include "tst_warpadjust.moc"
+#include "WarpAdjustTest.moc"

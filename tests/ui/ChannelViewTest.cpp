@@ -35,12 +35,7 @@ namespace {
 
 bool SelectsBank(const ReceivedReport& r, std::uint8_t bank)
 {
-    const std::size_t n = r.bytes[proto::Param1Offset];
-    for (std::size_t k = 0; k < n; ++k)
-        if (r.bytes[proto::PayloadOffset + 2 * k] == proto::reg::BankSelect &&
-            r.bytes[proto::PayloadOffset + 2 * k + 1] == bank)
-            return true;
-    return false;
+    return Carries(r, 0x00, bank);
 }
 
 std::ptrdiff_t IndexOf(const std::vector<ReceivedReport>& frames, std::uint32_t code)
@@ -673,4 +668,4 @@ void ChannelViewTest::resolutionsOfTheChannel()
 }
 
 QTEST_MAIN(ChannelViewTest)
-#include "tst_channelview.moc"
+#include "ChannelViewTest.moc"

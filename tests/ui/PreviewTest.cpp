@@ -169,4 +169,4 @@ private slots:
 };
 
 QTEST_MAIN(TestPreview)
-#include "tst_preview.moc"
+#include "PreviewTest.moc"

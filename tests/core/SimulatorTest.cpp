@@ -562,7 +562,11 @@ TEST_F(SimulatorTest, DroppedSilentAndLateRepliesAndUnplug)
     });
     EXPECT_TRUE(box->WaitForReceivedCount(before + 3, 0ms));
     EXPECT_FALSE(box->WaitForReceivedCount(before + 4, 10ms));
-    std::this_thread::sleep_for(50ms); // let the reader settle into its wait
+    // Let the reader settle into its wait.
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!box->Drained() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_TRUE(box->Drained());
     box->Unplug();
     reader.join();
     EXPECT_EQ(result, -1);

@@ -50,4 +50,4 @@ class TestBitBtnEZ : public QObject {
 };
 
 QTEST_MAIN(TestBitBtnEZ)
-#include "tst_bitbtnez.moc"
+#include "BitBtnEZTest.moc"

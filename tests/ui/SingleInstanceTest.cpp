@@ -95,4 +95,4 @@ class TestSingleInstance : public QObject {
 };
 
 QTEST_MAIN(TestSingleInstance)
-#include "tst_singleinstance.moc"
+#include "SingleInstanceTest.moc"

@@ -1,5 +1,6 @@
 // Languages on the window: start-up with and without files, a second
 // language with its own font, switching, and which controls are bound.
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -8,12 +9,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
 
+#include "WindowHarness.h"
 #include "app/FormBuilder.h"
 #include "app/RightPanel.h"
 #include "app/TBitBtnEZ.h"
@@ -72,12 +75,148 @@ const QByteArray SecondLanguage = "[English]\n"
                                   "Str84=Profil\n"
                                   "Font=Test Face\n";
 
+// The built-in English strings and the control each is bound to, as the
+// window must show them. Item: the drop-down item, -1 the control's own
+// caption, -2 the caption of the link button while connected.
+const struct {
+    int n;
+    const char* english;
+    const char* control;
+    int item;
+} BuiltInStrings[] = {
+    {1, "Warp Adjust", "TabWarpAdjust", -1},
+    {2, "Mode", "TntGroupBox1", -1},
+    {3, "Adjust Point Select", "TntGroupBox3", -1},
+    {4, "Show Cursor", "CBSowCursor", -1},
+    {5, "Change Step", "TntGroupBox2", -1},
+    {6, "Pattern", "TntGroupBox5", -1},
+    {7, "Off", "CBPatternSel", 0},
+    {8, "White", "CBPatternSel", 1},
+    {9, "Red", "CBPatternSel", 2},
+    {10, "Green", "CBPatternSel", 3},
+    {11, "Blue", "CBPatternSel", 4},
+    {12, "Cyan", "CBPatternSel", 5},
+    {13, "Magenta", "CBPatternSel", 6},
+    {14, "Yellow", "CBPatternSel", 7},
+    {15, "Reset", "BtnReset", -1},
+    {16, "Undo", "BtnUndo", -1},
+    {17, "Save to Box", "TntGroupBox4", -1},
+    {18, "Edge Blend 1", "TabEdgeBlend1", -1},
+    {19, "Marker Enable", "CBMarker", -1},
+    {20, "Edge", "GroupBox4", -1},
+    {21, "Left", "TntLabel12", -1},
+    {22, "Right", "TntLabel13", -1},
+    {23, "Top", "TntLabel14", -1},
+    {24, "Bottom", "TntLabel15", -1},
+    {25, "GAMMA", "GroupBox2", -1},
+    {26, "Transition", "TntLabel9", -1},
+    {27, "Gain", "TntLabel10", -1},
+    {28, "Offset", "TntLabel11", -1},
+    {29, "Shift", "GroupBox1", -1},
+    {30, "Leftt", "TntLabel1", -1},
+    {31, "Right", "TntLabel2", -1},
+    {32, "Top", "TntLabel7", -1},
+    {33, "Bottom", "TntLabel8", -1},
+    {34, "Corner", "GroupBox5", -1},
+    {35, "Top Left", "TntLabel25", -1},
+    {36, "Top Right", "TntLabel26", -1},
+    {37, "Bottom Left", "TntLabel27", -1},
+    {38, "Bottom Right", "TntLabel28", -1},
+    {39, "Edge Blend 2", "TabEdgeBlend2", -1},
+    {40, "Offset", "GroupBox7", -1},
+    {41, "Transition", "TntStaticText1", -1},
+    {42, "Red", "TntLabel19", -1},
+    {43, "Green", "TntLabel20", -1},
+    {44, "Blue", "TntLabel21", -1},
+    {45, "Non-transition", "TntStaticText2", -1},
+    {46, "Red", "TntLabel24", -1},
+    {47, "Green", "TntLabel23", -1},
+    {48, "Blue", "TntLabel22", -1},
+    {49, "Color", "GroupBox8", -1},
+    {50, "Gain", "TntStaticText3", -1},
+    {51, "Red", "TntLabel29", -1},
+    {52, "Green", "TntLabel30", -1},
+    {53, "Blue", "TntLabel31", -1},
+    {54, "Offset", "TntStaticText4", -1},
+    {55, "Red", "TntLabel34", -1},
+    {56, "Green", "TntLabel33", -1},
+    {57, "Blue", "TntLabel32", -1},
+    {58, "Uniformity", "TabUniformity", -1},
+    {59, "Gain", "TntLabel16", -1},
+    {60, "Offset", "TntLabel17", -1},
+    {61, "Update", "BtnUniformityUpdate", -1},
+    {62, "Reset", "BtnResetUniformity", -1},
+    {63, "Enable", "CBUniformityEnable", -1},
+    {64, "Auto Update", "CBUniformityAutoUpdate", -1},
+    {65, "Video Wall", "TabVideoWall", -1},
+    {66, "Zoom", "GroupBox6", -1},
+    {67, "Horizontal Zoom", "TntLabel38", -1},
+    {68, "Vertical Zoom", "TntLabel39", -1},
+    {69, "Pan", "GroupBox9", -1},
+    {70, "Horizontal Pan", "TntLabel40", -1},
+    {71, "Vertical Pan", "TntLabel41", -1},
+    {72, "OverLap", "GroupBox3", -1},
+    {73, "Reset", "BtnOverLapReset", -1},
+    {73, "Reset", "BtnMSKReset", -1},
+    {74, "Left Edge", "TntLabel18", -1},
+    {75, "Right Edge", "TntLabel35", -1},
+    {76, "Top Edge", "TntLabel36", -1},
+    {77, "Bottom Edge", "TntLabel37", -1},
+    {78, "Connect", "LinkBtn", -1},
+    {79, "DisConnect", "LinkBtn", -2},
+    {80, "Save Setting", "TntButton1", -1},
+    {81, "Load Setting", "TntButton2", -1},
+    {82, "Output Mode :", "TntLabel42", -1},
+    {83, "Input Mode :", "TntLabel43", -1},
+    {84, "ProFile", "TntGroupBox7", -1},
+    {85, "Load", "BtnLoadProfile", -1},
+    {86, "Save", "BtnSaveProfile", -1},
+};
+
+// What a control shows as its caption.
+QString ShownText(QWidget* w)
+{
+    if (auto* stack = qobject_cast<QStackedWidget*>(w->parentWidget()))
+        if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget()))
+            return tabs->tabText(tabs->indexOf(w));
+    if (auto* b = qobject_cast<QAbstractButton*>(w))
+        return b->text();
+    if (auto* g = qobject_cast<QGroupBox*>(w))
+        return g->title();
+    if (auto* l = qobject_cast<QLabel*>(w))
+        return l->text();
+    return QStringLiteral("<no caption>");
+}
+
 } // namespace
 
 class TestLanguages : public QObject {
     Q_OBJECT
 
   private slots:
+    void everyBuiltInStringOnItsControl()
+    {
+        test::WindowHarness h;
+        QVERIFY(h.Show());
+        for (const auto& s : BuiltInStrings) {
+            const auto found = h.form->findChildren<QWidget*>(QString::fromLatin1(s.control));
+            QVERIFY2(found.size() == 1, s.control);
+            QWidget* w = found.front();
+            const QString english = QString::fromUtf8(s.english);
+            QCOMPARE(LanguageTables::BuiltInString(s.n), english);
+            if (s.item >= 0) {
+                QCOMPARE(form::HelpContext(w), 7);
+                QCOMPARE(static_cast<QComboBox*>(w)->itemText(s.item), english);
+            } else if (s.item == -1) {
+                QCOMPARE(form::HelpContext(w), s.n);
+                QCOMPARE(ShownText(w), english);
+            } else {
+                QVERIFY(h.Connect());
+                QCOMPARE(ShownText(w), english);
+            }
+        }
+    }
+
     void firstStartInEmptyDirectory()
     {
         QTemporaryDir dir;
@@ -222,4 +361,4 @@ class TestLanguages : public QObject {
 };
 
 QTEST_MAIN(TestLanguages)
-#include "tst_languages.moc"
+#include "LanguagesTest.moc"
