@@ -13,7 +13,7 @@ using Result = WarpEditor::MoveResult;
 namespace {
 
 class DragTest : public ToolFixture {
-protected:
+  protected:
     void Prepare(int mode)
     {
         SetGridMode(state(), mode);

@@ -24,9 +24,8 @@ const char* const GeometryKey = "preview/geometry";
 
 // Mixes the bytes of a value into a running FNV-1a hash.
 class Hasher {
-public:
-    template <typename T>
-    void Add(const T& value)
+  public:
+    template <typename T> void Add(const T& value)
     {
         const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
         for (std::size_t i = 0; i < sizeof(T); ++i)
@@ -34,7 +33,7 @@ public:
     }
     std::uint64_t value() const { return hash_; }
 
-private:
+  private:
     std::uint64_t hash_ = 14695981039346656037ull;
 };
 
@@ -138,9 +137,9 @@ std::uint64_t PreviewWindow::Signature() const
             continue;
         const ChannelState& ch = state.channels[static_cast<std::size_t>(c)];
         for (std::int32_t v : {ch.OutputWidth, ch.OutputHeight, ch.GridMode, ch.CursorCol,
-                               ch.CursorRow, ch.PatternIndex, ch.EdgeLeft, ch.EdgeRight,
-                               ch.EdgeTop, ch.EdgeBottom, ch.EdgeLeftShift, ch.EdgeRightShift,
-                               ch.EdgeTopShift, ch.EdgeBottomShift, ch.UniCursorX, ch.UniCursorY})
+                               ch.CursorRow, ch.PatternIndex, ch.EdgeLeft, ch.EdgeRight, ch.EdgeTop,
+                               ch.EdgeBottom, ch.EdgeLeftShift, ch.EdgeRightShift, ch.EdgeTopShift,
+                               ch.EdgeBottomShift, ch.UniCursorX, ch.UniCursorY})
             h.Add(v);
         h.Add(ch.ControlGrid);
         h.Add(ch.CornerPos);
