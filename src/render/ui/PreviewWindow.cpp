@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QHashFunctions>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -22,19 +23,18 @@ namespace {
 
 const char* const GeometryKey = "preview/geometry";
 
-// Mixes the bytes of a value into a running FNV-1a hash.
+// Hashes the bytes of the values it is given, one after the other.
 class Hasher {
-  public:
-    template <typename T> void Add(const T& value)
+public:
+    template <typename T>
+    void Add(const T& value)
     {
-        const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
-        for (std::size_t i = 0; i < sizeof(T); ++i)
-            hash_ = (hash_ ^ bytes[i]) * 1099511628211ull;
+        hash_ = qHashBits(&value, sizeof(T), hash_);
     }
     std::uint64_t value() const { return hash_; }
 
-  private:
-    std::uint64_t hash_ = 14695981039346656037ull;
+private:
+    std::size_t hash_ = 0;
 };
 
 QSettings Settings()
