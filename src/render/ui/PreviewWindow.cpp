@@ -110,7 +110,6 @@ PreviewWindow::PreviewWindow(Tool& tool, QWidget* parent)
             tool_.warpEditor().FlushPendingDrag();
         Refresh();
     });
-    poll_.start(PollMs);
     Refresh(true);
 }
 
@@ -245,8 +244,17 @@ void PreviewWindow::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
+void PreviewWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    poll_.start(PollMs);
+    Refresh(true);
+}
+
 void PreviewWindow::hideEvent(QHideEvent* event)
 {
+    // Hidden, it draws nothing.
+    poll_.stop();
     Settings().setValue(QString::fromLatin1(GeometryKey), saveGeometry());
     QWidget::hideEvent(event);
 }
