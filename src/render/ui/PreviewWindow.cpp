@@ -25,15 +25,11 @@ const char* const GeometryKey = "preview/geometry";
 
 // Hashes the bytes of the values it is given, one after the other.
 class Hasher {
-public:
-    template <typename T>
-    void Add(const T& value)
-    {
-        hash_ = qHashBits(&value, sizeof(T), hash_);
-    }
+  public:
+    template <typename T> void Add(const T& value) { hash_ = qHashBits(&value, sizeof(T), hash_); }
     std::uint64_t value() const { return hash_; }
 
-private:
+  private:
     std::size_t hash_ = 0;
 };
 
