@@ -28,8 +28,8 @@ CommandResult Usage(const std::string& message)
 CommandResult Failure(int channel, const std::string& cause)
 {
     return {ExitFailure,
-            "channel " + std::to_string(channel) + " (CH " + std::to_string(channel + 1) + "): " +
-                cause,
+            "channel " + std::to_string(channel) + " (CH " + std::to_string(channel + 1) +
+                "): " + cause,
             {}};
 }
 
@@ -93,13 +93,11 @@ CommandResult RunRender(const std::vector<std::string>& args)
 
     QFile file(Local(input));
     if (!file.open(QIODevice::ReadOnly))
-        return Failure(channel,
-                       "cannot read " + input + ": " + file.errorString().toStdString());
+        return Failure(channel, "cannot read " + input + ": " + file.errorString().toStdString());
     // Only the first 9440 bytes are ever used.
     const QByteArray data = file.read(static_cast<qint64>(SettingFileSize));
     if (file.error() != QFileDevice::NoError)
-        return Failure(channel,
-                       "cannot read " + input + ": " + file.errorString().toStdString());
+        return Failure(channel, "cannot read " + input + ": " + file.errorString().toStdString());
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.constData());
     const ChannelLoadResult loaded =
         LoadChannelFromFile({bytes, static_cast<std::size_t>(data.size())}, channel);

@@ -22,10 +22,7 @@ struct ChannelFrame {
     QString problem;
 
     bool drawable() const { return problem.isEmpty() && state && work && meshX && meshY; }
-    QSize size() const
-    {
-        return state ? QSize(state->OutputWidth, state->OutputHeight) : QSize();
-    }
+    QSize size() const { return state ? QSize(state->OutputWidth, state->OutputHeight) : QSize(); }
 };
 
 // Why a channel of this size cannot be drawn, or an empty text.

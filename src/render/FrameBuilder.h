@@ -11,14 +11,14 @@
 namespace zevir {
 
 class FrameBuilder {
-public:
+  public:
     FrameBuilder();
     ~FrameBuilder();
 
     // Valid until the next Build of the same channel or a change of `state`.
     ChannelFrame Build(const ToolState& state, int channel);
 
-private:
+  private:
     std::array<std::unique_ptr<ToolState>, ChannelCount> scratch_;
 };
 

@@ -24,9 +24,12 @@ int Lattice(int k, int extent)
 QString InputPicture::name() const
 {
     switch (kind_) {
-    case Kind::Grid: return QStringLiteral("grid");
-    case Kind::Checker: return QStringLiteral("checker");
-    case Kind::Image: return imageName_;
+    case Kind::Grid:
+        return QStringLiteral("grid");
+    case Kind::Checker:
+        return QStringLiteral("checker");
+    case Kind::Image:
+        return imageName_;
     }
     return {};
 }
@@ -68,8 +71,12 @@ const QImage& InputPicture::At(QSize size)
         return cache_;
     }
     switch (kind_) {
-    case Kind::Grid: cache_ = GridPattern(size); break;
-    case Kind::Checker: cache_ = Checkerboard(size); break;
+    case Kind::Grid:
+        cache_ = GridPattern(size);
+        break;
+    case Kind::Checker:
+        cache_ = Checkerboard(size);
+        break;
     case Kind::Image:
         cache_ = image_.size() == size
                      ? image_

@@ -9,7 +9,7 @@
 namespace zevir {
 
 class InputPicture {
-public:
+  public:
     enum class Kind { Grid, Checker, Image };
 
     InputPicture() = default;
@@ -32,7 +32,7 @@ public:
     static QImage GridPattern(QSize size);
     static QImage Checkerboard(QSize size);
 
-private:
+  private:
     Kind kind_ = Kind::Grid;
     QImage image_;
     QString imageName_;

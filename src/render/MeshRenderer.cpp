@@ -57,7 +57,8 @@ QImage RenderWarpedPicture(const MeshTable& meshX, const MeshTable& meshY, const
         const std::int32_t b = y & (NodeSpacing - 1);
         const std::int32_t nb = NodeSpacing - b;
         for (int x0 = 0; x0 < coveredWidth; x0 += NodeSpacing) {
-            const std::size_t left = static_cast<std::size_t>(x0 >> NodeShift) * MeshTable::Rows + j;
+            const std::size_t left =
+                static_cast<std::size_t>(x0 >> NodeShift) * MeshTable::Rows + j;
             const std::size_t right = left + MeshTable::Rows;
             // Values on the pixel row at the left and right node columns, times 16.
             const std::int32_t lx = tx[left] * nb + tx[left + 1] * b;
@@ -73,9 +74,10 @@ QImage RenderWarpedPicture(const MeshTable& meshX, const MeshTable& meshY, const
                 // Arithmetic shifts floor negative positions too.
                 const std::int32_t px = sx >> PositionShift;
                 const std::int32_t py = sy >> PositionShift;
-                dst[a] = (static_cast<std::uint32_t>(px) < uw && static_cast<std::uint32_t>(py) < uh)
-                             ? pixels[py * stride + px]
-                             : OutsideColour;
+                dst[a] =
+                    (static_cast<std::uint32_t>(px) < uw && static_cast<std::uint32_t>(py) < uh)
+                        ? pixels[py * stride + px]
+                        : OutsideColour;
             }
         }
         std::fill(row + coveredWidth, row + w, OutsideColour);
@@ -92,8 +94,8 @@ QImage RenderWarpedPicturePerPixel(const MeshTable& meshX, const MeshTable& mesh
     if (out.isNull())
         return out;
     const auto node = [](const MeshTable& t, int i, int j) {
-        return double(DecodeMeshWord(t.words[static_cast<std::size_t>(i) * MeshTable::Rows +
-                                             static_cast<std::size_t>(j)]));
+        return double(DecodeMeshWord(
+            t.words[static_cast<std::size_t>(i) * MeshTable::Rows + static_cast<std::size_t>(j)]));
     };
     const auto blend = [&](const MeshTable& t, int i, int j, double fx, double fy) {
         return node(t, i, j) * (1 - fx) * (1 - fy) + node(t, i + 1, j) * fx * (1 - fy) +

@@ -191,7 +191,7 @@ struct EntrySegments {
 // Returns whether a value was not finite. Written without branches so that
 // it runs on vector registers.
 ZEVIR_VECTOR_CLONES bool EvaluateEntries(const EntrySegments& segs, int start, int end, float high,
-                     std::uint16_t* __restrict words)
+                                         std::uint16_t* __restrict words)
 {
     int bad = 0;
     for (int k = start; k < end; ++k) {
@@ -214,8 +214,7 @@ ZEVIR_VECTOR_CLONES bool EvaluateEntries(const EntrySegments& segs, int start, i
 
 // First k in [from, to) for which `holds` is false, where it holds for a
 // prefix of the range and not after.
-template <typename Predicate>
-int PrefixEnd(int from, int to, Predicate holds)
+template <typename Predicate> int PrefixEnd(int from, int to, Predicate holds)
 {
     while (from < to) {
         const int mid = from + (to - from) / 2;

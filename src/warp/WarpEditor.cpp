@@ -315,8 +315,14 @@ WarpEditor::MoveResult WarpEditor::DragPointTo(double x, double y, bool recordUn
     const ChannelState& ch = ctx_.state.current();
     // An older target that never reached the box still owes the drag its undo record.
     const bool owed = pending_.active && pending_.recordUndo;
-    pending_ = {true, recordUndo || owed, ctx_.state.CurrentChannel, ch.GridMode, ch.CursorCol,
-                ch.CursorRow, x, y};
+    pending_.active = true;
+    pending_.recordUndo = recordUndo || owed;
+    pending_.channel = ctx_.state.CurrentChannel;
+    pending_.mode = ch.GridMode;
+    pending_.col = ch.CursorCol;
+    pending_.row = ch.CursorRow;
+    pending_.x = x;
+    pending_.y = y;
     return MoveResult::Busy;
 }
 

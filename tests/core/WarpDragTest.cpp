@@ -13,7 +13,7 @@ using Result = WarpEditor::MoveResult;
 namespace {
 
 class DragTest : public ToolFixture {
-protected:
+  protected:
     void Prepare(int mode)
     {
         SetGridMode(state(), mode);
@@ -128,4 +128,29 @@ TEST_F(DragTest, In2x2TheNearestCornerFollowsThePointer)
     editor().SelectNearestPoint(10, 1070);
     EXPECT_EQ(ch().CursorCol, 0);
     EXPECT_EQ(ch().CursorRow, 16);
+}
+
+TEST_F(DragTest, ClickSendsTheCursorCommandsOfThePointSelectButtons)
+{
+    ConnectAndSettle();
+    Prepare(6);
+    box->ClearReceived();
+    editor().SelectNearestPoint(955, 530);
+    EXPECT_EQ(ch().CursorCol, 8);
+    EXPECT_EQ(ch().CursorRow, 8);
+
+    const auto writes = ReceivedWithCode(0x2001);
+    ASSERT_EQ(writes.size(), 2u);
+    // White cursor colour (bank 4), then the position 952, 532 (bank 3).
+    const std::vector<std::uint8_t> colour = {0x00, 0x04, 0x38, 0xFF, 0x48,
+                                              0xFF, 0x58, 0xFF, 0x00, 0x00};
+    const std::vector<std::uint8_t> position = {0x00, 0x03, 0x42, 0xB8, 0x43, 0x03,
+                                                0x44, 0x14, 0x45, 0x02, 0x00, 0x00};
+    EXPECT_EQ(
+        std::vector<std::uint8_t>(writes[0].bytes.begin() + 33, writes[0].bytes.begin() + 33 + 10),
+        colour);
+    EXPECT_EQ(
+        std::vector<std::uint8_t>(writes[1].bytes.begin() + 33, writes[1].bytes.begin() + 33 + 12),
+        position);
+    EXPECT_FALSE(state().waiting()) << "selecting uploads nothing";
 }

@@ -89,16 +89,16 @@ TEST(MeshRenderer, EntriesOutsideThePictureRenderBlack)
         int sourceX, sourceY; // -1: black
     } const cases[] = {
         {0x0000, 0x0000, 0, 0},
-        {0xFFF8, 0x0000, 0, 0},              // -0.5 px rounds up onto column 0
-        {0xFFF7, 0x0000, -1, -1},            // -9/16 px rounds to -1
+        {0xFFF8, 0x0000, 0, 0},   // -0.5 px rounds up onto column 0
+        {0xFFF7, 0x0000, -1, -1}, // -9/16 px rounds to -1
         {0x0000, 0xFFF7, -1, -1},
         {(w - 1) * 16 + 7, 5 * 16, w - 1, 5}, // still the last column
         {(w - 1) * 16 + 8, 5 * 16, -1, -1},   // rounds onto x = w
         {5 * 16, (h - 1) * 16 + 8, -1, -1},
-        {0xC001, 0x0100, -1, -1},            // -1024, left of the picture
-        {0xBFC0, 0x0100, -1, -1},            // 3068, right of it
-        {0x0100, 0xBFF0, -1, -1},            // 3071, below it
-        {0x0100, 0xC001, -1, -1},            // -1024, above it
+        {0xC001, 0x0100, -1, -1}, // -1024, left of the picture
+        {0xBFC0, 0x0100, -1, -1}, // 3068, right of it
+        {0x0100, 0xBFF0, -1, -1}, // 3071, below it
+        {0x0100, 0xC001, -1, -1}, // -1024, above it
     };
     MeshTable x, y;
     for (const Case& c : cases) {
@@ -120,8 +120,7 @@ TEST(MeshRenderer, KeystoneTakesTheLatticeCornersToCornerPos)
     ch.CornerOffset = {{{140, 60}, {-90, 110}, {70, -50}, {-160, -80}}};
     RenewGrid(*state);
     CalcWarpTable(*state);
-    const QImage out =
-        RenderWarpedPicture(state->MeshX, state->MeshY, CoordinatePicture(w, h));
+    const QImage out = RenderWarpedPicture(state->MeshX, state->MeshY, CoordinatePicture(w, h));
 
     for (int k = 0; k < CornerCount; ++k) {
         const bool right = k & 1, bottom = k & 2;

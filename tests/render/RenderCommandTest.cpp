@@ -20,7 +20,7 @@ using zevir::cli::RunRender;
 namespace {
 
 class RenderCommand : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
@@ -41,7 +41,10 @@ protected:
         file.write("\x89PNG\r\n\x1a\n truncated");
     }
 
-    std::string Path(const char* name) const { return dir.filePath(QString::fromLatin1(name)).toStdString(); }
+    std::string Path(const char* name) const
+    {
+        return dir.filePath(QString::fromLatin1(name)).toStdString();
+    }
 
     static void Write(const std::string& path, const std::vector<std::uint8_t>& bytes)
     {
@@ -61,8 +64,8 @@ TEST_F(RenderCommand, WritesThePictureOfTheChannel)
     const std::string plain = Path("plain.png"), marked = Path("marked.png");
     const auto a = RunRender({settings, "--channel", "1", "--out", plain});
     ASSERT_EQ(a.status, 0) << a.error;
-    const auto b = RunRender({settings, "--channel", "1", "--out", marked, "--pattern", "checker",
-                              "--overlay", "all"});
+    const auto b = RunRender(
+        {settings, "--channel", "1", "--out", marked, "--pattern", "checker", "--overlay", "all"});
     ASSERT_EQ(b.status, 0) << b.error;
 
     const QImage picture(QString::fromStdString(plain));
@@ -106,7 +109,8 @@ TEST_F(RenderCommand, FailuresLeaveNoFile)
 
     // A failing run over an existing picture leaves that picture as it was.
     Write(kept, {1, 2, 3});
-    const auto result = RunRender({settings, "--channel", "1", "--out", kept, "--pattern", brokenImage});
+    const auto result =
+        RunRender({settings, "--channel", "1", "--out", kept, "--pattern", brokenImage});
     EXPECT_EQ(result.status, 1);
     QFile file(QString::fromStdString(kept));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

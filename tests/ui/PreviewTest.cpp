@@ -43,7 +43,7 @@ void Resolve(Tool& tool, int mode)
 
 class TestPreview : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
     void opensFromThePanelAndF2()
@@ -95,16 +95,16 @@ private slots:
 
         // Three steps of a drag 40 output pixels right and 20 down.
         for (int step = 1; step <= 3; ++step)
-            SendMouse(view, QEvent::MouseMove, t.map(QPointF(960 + 40 * step / 3.0, 270 + 20 * step / 3.0)),
-                      Qt::NoButton, Qt::LeftButton);
+            SendMouse(view, QEvent::MouseMove,
+                      t.map(QPointF(960 + 40 * step / 3.0, 270 + 20 * step / 3.0)), Qt::NoButton,
+                      Qt::LeftButton);
         SendMouse(view, QEvent::MouseButtonRelease, t.map(QPointF(1000, 290)), Qt::LeftButton,
                   Qt::NoButton);
         QCOMPARE(ch.ControlGrid[8][4], (PointF{1000, 290}));
         QCOMPARE(ch.UndoPos, std::size_t(20)); // one record for the whole drag
         // The picture followed: the tables changed, and so did what is shown.
-        QVERIFY(PumpUntil([&] {
-            return w.form->Preview->View->cell(0).frame.meshX == &w.tool->state().MeshX;
-        }));
+        QVERIFY(PumpUntil(
+            [&] { return w.form->Preview->View->cell(0).frame.meshX == &w.tool->state().MeshX; }));
         w.tool->warpEditor().Pop_Undo_Data();
         QCOMPARE(ch.ControlGrid[8][4], (PointF{960, 270}));
     }

@@ -17,7 +17,7 @@ namespace zevir {
 
 class PreviewWidget : public QWidget {
     Q_OBJECT
-public:
+  public:
     struct Cell {
         ChannelFrame frame;
         QImage picture; // null when the channel cannot be drawn
@@ -40,12 +40,12 @@ public:
     QTransform CellTransform(int index) const;
     double zoom() const { return scale_; }
 
-signals:
+  signals:
     void PointPressed(QPointF outputPosition);
     void PointDragged(QPointF outputPosition);
     void PointReleased();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -53,7 +53,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
-private:
+  private:
     QRectF CellArea(int index) const;
     // The editable cell under a widget position and the output position there.
     std::optional<QPointF> EditablePosition(QPointF widgetPosition) const;

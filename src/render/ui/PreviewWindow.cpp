@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QHashFunctions>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -22,20 +23,14 @@ namespace {
 
 const char* const GeometryKey = "preview/geometry";
 
-// Mixes the bytes of a value into a running FNV-1a hash.
+// Hashes the bytes of the values it is given, one after the other.
 class Hasher {
-public:
-    template <typename T>
-    void Add(const T& value)
-    {
-        const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
-        for (std::size_t i = 0; i < sizeof(T); ++i)
-            hash_ = (hash_ ^ bytes[i]) * 1099511628211ull;
-    }
+  public:
+    template <typename T> void Add(const T& value) { hash_ = qHashBits(&value, sizeof(T), hash_); }
     std::uint64_t value() const { return hash_; }
 
-private:
-    std::uint64_t hash_ = 14695981039346656037ull;
+  private:
+    std::size_t hash_ = 0;
 };
 
 QSettings Settings()
@@ -111,7 +106,6 @@ PreviewWindow::PreviewWindow(Tool& tool, QWidget* parent)
             tool_.warpEditor().FlushPendingDrag();
         Refresh();
     });
-    poll_.start(PollMs);
     Refresh(true);
 }
 
@@ -138,9 +132,9 @@ std::uint64_t PreviewWindow::Signature() const
             continue;
         const ChannelState& ch = state.channels[static_cast<std::size_t>(c)];
         for (std::int32_t v : {ch.OutputWidth, ch.OutputHeight, ch.GridMode, ch.CursorCol,
-                               ch.CursorRow, ch.PatternIndex, ch.EdgeLeft, ch.EdgeRight,
-                               ch.EdgeTop, ch.EdgeBottom, ch.EdgeLeftShift, ch.EdgeRightShift,
-                               ch.EdgeTopShift, ch.EdgeBottomShift, ch.UniCursorX, ch.UniCursorY})
+                               ch.CursorRow, ch.PatternIndex, ch.EdgeLeft, ch.EdgeRight, ch.EdgeTop,
+                               ch.EdgeBottom, ch.EdgeLeftShift, ch.EdgeRightShift, ch.EdgeTopShift,
+                               ch.EdgeBottomShift, ch.UniCursorX, ch.UniCursorY})
             h.Add(v);
         h.Add(ch.ControlGrid);
         h.Add(ch.CornerPos);
@@ -246,8 +240,17 @@ void PreviewWindow::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
+void PreviewWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    poll_.start(PollMs);
+    Refresh(true);
+}
+
 void PreviewWindow::hideEvent(QHideEvent* event)
 {
+    // Hidden, it draws nothing.
+    poll_.stop();
     Settings().setValue(QString::fromLatin1(GeometryKey), saveGeometry());
     QWidget::hideEvent(event);
 }

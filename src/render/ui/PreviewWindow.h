@@ -25,7 +25,7 @@ class Tool;
 
 class PreviewWindow : public QWidget {
     Q_OBJECT
-public:
+  public:
     // Entries of PatternBox.
     enum PatternItem { PatternGrid = 0, PatternChecker = 1, PatternImage = 2 };
     static constexpr int PollMs = 40;
@@ -47,11 +47,12 @@ public:
     std::array<QCheckBox*, 5> OverlayBoxes;
     QLabel* Message;
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
-private:
+  private:
     void OnPatternChosen(int index);
     void OnPressed(QPointF at);
     void OnDragged(QPointF at);
