@@ -10,8 +10,17 @@
 
 // The hot loops of the mesh computation get a copy for AVX2 beside the
 // baseline one, chosen when the program loads. Plain AVX2 has no fused
-// multiply-add, so both copies round exactly alike.
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+// multiply-add, so both copies round exactly alike. ThreadSanitizer cannot
+// run the loader's choice of copy (it runs before the sanitizer is set up).
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ZEVIR_NO_CLONES
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define ZEVIR_NO_CLONES
+#endif
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__) && !defined(ZEVIR_NO_CLONES)
 #define ZEVIR_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define ZEVIR_VECTOR_CLONES

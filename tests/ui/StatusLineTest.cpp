@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
@@ -310,6 +311,42 @@ class TestStatusLine : public QObject {
         log->close();
         w->form->Status->LogButton->click();
         QVERIFY(w->form->LogView && w->form->LogView->isVisible());
+    }
+
+    // What the box operations report, end to end with the simulated box.
+    void uploadProgressAndAFailedSaveReachTheStatusLine()
+    {
+        QVERIFY(w->Connect());
+        QVERIFY(w->Show());
+        StatusLine& status = *w->form->Status;
+        w->box->SetLatency(std::chrono::milliseconds(20));
+        w->box->ClearReceived();
+        w->tool->meshUpload().SendTable();
+        QVERIFY(QTest::qWaitFor([&] { return w->box->ReceivedCount() >= 41; }, 20000));
+        const QRegularExpression progress(QStringLiteral("^Uploading CH 1 mesh: (\\d+) of 85$"));
+        const auto match = progress.match(status.ActivityText());
+        QVERIFY2(match.hasMatch(), qPrintable(status.ActivityText()));
+        const int done = match.captured(1).toInt();
+        QVERIFY2(done >= 39 && done <= 41, qPrintable(status.ActivityText()));
+        QVERIFY(w->WaitIdle(20000));
+        QVERIFY2(status.ActivityText().endsWith(QStringLiteral("Uploaded CH 1 mesh")),
+                 qPrintable(status.ActivityText()));
+        QVERIFY(!w->form->LostWorkBox);
+
+        // The box takes the save but never confirms it: after the limit the
+        // line says so and, as work was lost, a message box says it too.
+        w->box->SetLatency(std::chrono::milliseconds(0));
+        w->box->SetSilent(true);
+        w->form->WarpHandlers->BtnSaveMapClick(2);
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return status.ActivityText().endsWith(QStringLiteral(
+                    "Save to Box: the box did not confirm \u2014 slot 3 may be unchanged"));
+            },
+            15000));
+        QVERIFY(QTest::qWaitFor([&] { return w->form->LostWorkBox && w->form->LostWorkBox->isVisible(); }));
+        QVERIFY(w->form->LostWorkBox->text().contains(QStringLiteral("slot 3 may be unchanged")));
+        w->box->SetSilent(false);
     }
 
     // A chain that gives up logs why; the log window is where that is read.
