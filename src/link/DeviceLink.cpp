@@ -134,17 +134,21 @@ void DeviceLink::Disconnect()
 
 void DeviceLink::ReleaseDevice()
 {
-    if (reader_ != nullptr && !reader_->StopAndWait()) {
+    // Taken out first: stopping the reader runs events, and a device change
+    // handled among them releases again, finding nothing left to release.
+    std::unique_ptr<TDevInThread> reader = std::move(reader_);
+    std::unique_ptr<HidDevice> device = std::move(device_);
+    ctx_.port.detach();
+    if (reader != nullptr && !reader->StopAndWait()) {
         // Released from inside a reply's handler (a device change during the
         // message box of a reply): the reader waits for that handler, which
         // is still on the stack with its report, and ends once it returns.
         // It is freed then; it reads nothing more, so the device can go now.
-        TDevInThread* reader = reader_.release();
-        connect(reader, &QThread::finished, reader, &QObject::deleteLater);
+        TDevInThread* waiting = reader.release();
+        connect(waiting, &QThread::finished, waiting, &QObject::deleteLater);
     }
-    reader_.reset();
-    ctx_.port.detach();
-    device_.reset();
+    reader.reset();
+    device.reset();
 }
 
 void DeviceLink::ReportAccessRefused(const std::string& node)
