@@ -162,10 +162,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if ((start & 0xC0) == 0xC0) {
         // The box leaves: nothing can clear the waiting bit any more, so it must be clear.
+        harness->box->Unplug();
         tool.link().HidCtlDeviceChange();
         QCoreApplication::processEvents();
         if (tool.state().connected() || (tool.state().LinkFlags & link_flag::Waiting) != 0)
             std::abort();
+        harness->box->Replug();
+        QCoreApplication::processEvents();
         Reconnect(20);
         return 0;
     }
