@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QEventLoop>
+#include <QDeadlineTimer>
 
 #include <algorithm>
 
@@ -56,17 +56,23 @@ void TDevInThread::run()
 
 void TDevInThread::customEvent(QEvent* event)
 {
+    if (event->type() != ReportReadyEvent()) {
+        QThread::customEvent(event);
+        return;
+    }
+    ServeHandOver();
+}
+
+void TDevInThread::ServeHandOver()
+{
     bool handedOver = false;
     {
         // Taking the lock first is what makes the reader's event and bytes ours.
         std::lock_guard lock(handOverMutex_);
         handedOver = withDispatcher_;
     }
-    if (event->type() != ReportReadyEvent()) {
-        QThread::customEvent(event);
-        return;
-    }
-    if (!handedOver)
+    // Served already (by a stop) or nothing handed over.
+    if (!handedOver || dispatching_)
         return;
     // Handed back however the dispatcher leaves, so the reader never stays blocked.
     struct HandBack {
@@ -92,13 +98,12 @@ bool TDevInThread::StopAndWait()
         return true;
     if (dispatching_)
         return false;
-    // Never block in wait() while the reader may sit in a hand-over: run a
-    // local loop that serves it until the thread has finished.
-    QEventLoop loop;
-    connect(this, &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-    if (!isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    wait();
+    // Never block in wait() while the reader may sit in a hand-over: serve it
+    // here until the thread has finished. Not through the event queue: this
+    // may run inside the delivery of a posted event, where the queue is not
+    // delivered again.
+    while (!wait(QDeadlineTimer(PollMs / 10)))
+        ServeHandOver();
     std::lock_guard lock(handOverMutex_);
     return true;
 }

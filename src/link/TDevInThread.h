@@ -38,6 +38,8 @@ public:
 protected:
     void run() override;
     void customEvent(QEvent* event) override;
+    // Gives a report the reader has handed over to the dispatcher, once.
+    void ServeHandOver();
 
 private:
     HidDevice& device_;

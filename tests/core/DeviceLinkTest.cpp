@@ -205,6 +205,31 @@ TEST_F(LinkTest, StoppingTheReaderServesAHandOverAlreadyInFlight)
     EXPECT_EQ(view.log.front(), "Ver :7");
 }
 
+TEST_F(LinkTest, TheBoxLeavingWhileAReportWaitsBehindTheChangeNoticeEndsTheLink)
+{
+    ConnectAndSettle();
+    view.log.clear();
+    // The change notice is queued first, then the reader hands a report over
+    // and waits, then the box goes: the notice stops the reader while its
+    // report is still queued behind it.
+    backendPtr->otherDeviceChanged();
+    InputReport version;
+    version.setCode(proto::reply::Version);
+    version[11] = 9;
+    box->Inject(version);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (box->QueuedReplies() != 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_EQ(box->QueuedReplies(), 0u);
+    box->Unplug();
+
+    ASSERT_TRUE(PumpUntil([&] { return !state().connected(); }));
+    EXPECT_FALSE(tool->link().readerRunning());
+    EXPECT_FALSE(tool->link().hasDevice());
+    EXPECT_NE(std::find(view.log.begin(), view.log.end(), "Ver :9"), view.log.end())
+        << "the report was served while the reader stopped";
+}
+
 TEST_F(LinkTest, ClosingTheWindowWhileConnectedDisconnects)
 {
     ConnectAndSettle();

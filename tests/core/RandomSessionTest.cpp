@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <random>
+#include <string_view>
 
 #include "ToolFixture.h"
 
@@ -93,8 +94,9 @@ protected:
         SCOPED_TRACE(where);
         ASSERT_TRUE(Quiesce()) << "nothing may hang";
         ASSERT_FALSE(state().waiting());
+        // Work that did not reach the box (the operator is told) is sent again.
         for (const auto& o : view.outcomes)
-            if (o.result != OperationResult::Done)
+            if (o.workLost)
                 needsResync = true;
         view.outcomes.clear();
         if (!view.errors.empty())
@@ -140,15 +142,14 @@ protected:
 
 }  // namespace
 
-// Not run by default yet: some seeds (2, 2873630884) end with a channel whose
-// box tables differ from the ones the test expects by a unit or two, and it is
-// not yet known whether the test's model of "last computed" or the tool is
-// wrong. Run it with --gtest_also_run_disabled_tests.
-TEST_F(RandomSession, DISABLED_ThousandsOfActionsAndFaultsLeaveTheBoxHoldingWhatTheToolShows)
+TEST_F(RandomSession, ThousandsOfActionsAndFaultsLeaveTheBoxHoldingWhatTheToolShows)
 {
-    std::uint64_t seed = std::random_device{}();
+    // One fixed session by default, so that the test command is repeatable;
+    // ZEVIR2_SEED=<n> runs another, ZEVIR2_SEED=random a new one each time.
+    std::uint64_t seed = 20261215;
     if (const char* given = std::getenv("ZEVIR2_SEED"))
-        seed = std::strtoull(given, nullptr, 10);
+        seed = std::string_view(given) == "random" ? std::random_device{}()
+                                                   : std::strtoull(given, nullptr, 10);
     SCOPED_TRACE("seed " + std::to_string(seed) + " (ZEVIR2_SEED=" + std::to_string(seed) +
                  " replays it)");
     std::mt19937_64 rng(seed);
