@@ -56,6 +56,11 @@ void TDevInThread::run()
 
 void TDevInThread::customEvent(QEvent* event)
 {
+    {
+        // Taken before the event is read: the reader made it under this lock,
+        // and Qt's own queue lock is invisible to ThreadSanitizer.
+        std::lock_guard lock(handOverMutex_);
+    }
     if (event->type() != ReportReadyEvent()) {
         QThread::customEvent(event);
         return;
