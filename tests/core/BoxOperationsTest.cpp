@@ -65,15 +65,6 @@ protected:
         }, 20000));
     }
 
-    // The tables the tool computes for a channel from what it holds now.
-    std::pair<MeshTable, MeshTable> Computed(int channel)
-    {
-        auto copy = std::make_unique<ToolState>(state());
-        copy->CurrentChannel = channel;
-        CopyGridToWork(*copy);
-        CalcWarpTable(*copy);
-        return {copy->MeshX, copy->MeshY};
-    }
 
     // The box holds the tables the tool computes for the channel, over the
     // part the computation writes (the rest keeps what an earlier one left).

@@ -61,14 +61,6 @@ protected:
         return false;
     }
 
-    std::pair<MeshTable, MeshTable> Computed(int channel)
-    {
-        auto copy = std::make_unique<ToolState>(state());
-        copy->CurrentChannel = channel;
-        CopyGridToWork(*copy);
-        CalcWarpTable(*copy);
-        return {copy->MeshX, copy->MeshY};
-    }
 
     // Gives every channel's tables to the box again (after a failure the
     // box keeps an older warp by design, and the operator is told so).

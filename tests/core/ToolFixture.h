@@ -20,6 +20,8 @@
 #include "core/ToolView.h"
 #include "sim/BoxSimulator.h"
 #include "sim/SimulatorBackend.h"
+#include "warp/WarpCalculator.h"
+#include "warp/WarpModel.h"
 
 namespace zevir::test {
 
@@ -129,6 +131,16 @@ protected:
             if (r.code() == code)
                 out.push_back(r);
         return out;
+    }
+
+    // The tables the tool computes for a channel from what it holds now.
+    std::pair<MeshTable, MeshTable> Computed(int channel)
+    {
+        auto copy = std::make_unique<ToolState>(tool->state());
+        copy->CurrentChannel = channel;
+        CopyGridToWork(*copy);
+        CalcWarpTable(*copy);
+        return {copy->MeshX, copy->MeshY};
     }
 
     Context& ctx() { return tool->context(); }
