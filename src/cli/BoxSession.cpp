@@ -31,9 +31,14 @@ bool BoxSession::Connect(std::string& error)
         error = view_.outcomes.empty() ? "the box cannot be opened" : view_.outcomes.back().text;
         return false;
     }
-    if (!WaitFor([this] { return view_.channelUpdates > 0 || !tool_.state().connected(); },
-                 ConnectLimitMs) ||
-        !tool_.state().connected()) {
+    const bool answered = WaitFor(
+        [this] { return view_.channelUpdates > 0 || !tool_.state().connected(); }, ConnectLimitMs);
+    if (!tool_.state().connected()) {
+        error = view_.outcomes.empty() ? "the link went down while connecting"
+                                       : view_.outcomes.back().text;
+        return false;
+    }
+    if (!answered) {
         error = "the box did not answer the version and information requests";
         return false;
     }
