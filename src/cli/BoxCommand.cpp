@@ -39,25 +39,26 @@ BoxRunResult Stop(int status, const std::string& message)
     return r;
 }
 
+// Why the box at `path` cannot be used, as "PATH: why".
 std::string OpenErrorText(const std::string& path, HidBackend::OpenError error)
 {
     using E = HidBackend::OpenError;
     switch (error) {
     case E::NotFound:
-        return path + " is not an attached HID device";
+        return path + ": not an attached HID device";
     case E::NotABox:
-        return path + " is not a Zuroza box (USB ID 0416:FE01)";
+        return path + ": not a Zuroza box (USB ID 0416:FE01)";
     case E::Refused:
         return path + ": permission denied; install the udev rule " + DeviceLink::UdevRule +
                " once (" + DeviceLink::UdevInstallCommand + " && " + DeviceLink::UdevReloadCommand +
                ") and plug the box in again";
     case E::Busy:
-        return path + " is held by another program (zevir2 or another zevir2-cli)";
+        return path + ": held by another program (zevir2 or another zevir2-cli)";
     case E::Failed:
     case E::None:
         break;
     }
-    return path + " cannot be opened";
+    return path + ": cannot be opened";
 }
 
 // The boxes the options name, or why there are none.
@@ -194,16 +195,25 @@ BoxRunResult RunBoxCommand(const std::vector<std::string>& args, BoxEnvironment&
     }
 
     std::vector<HidDeviceInfo> chosen;
+    std::vector<BoxReport> reports;
     {
         const std::unique_ptr<HidBackend> backend = factory();
         BoxRunResult failure;
         if (!SelectBoxes(o, *backend, chosen, failure))
             return failure;
-        // A box that cannot be opened stops everything before a report is sent.
-        for (const HidDeviceInfo& box : chosen) {
+        reports.resize(chosen.size());
+        for (std::size_t i = 0; i < chosen.size(); ++i) {
+            reports[i].path = chosen[i].path;
+            reports[i].serial = chosen[i].serial;
             HidBackend::OpenError why = HidBackend::OpenError::None;
-            if (backend->openPath(box.path, &why) == nullptr)
-                return Stop(ExitBox, OpenErrorText(box.path, why));
+            if (backend->openPath(chosen[i].path, &why) != nullptr)
+                continue;
+            // A box that cannot be opened stops a command before a report is
+            // sent to any box; list shows it among the others.
+            if (o.command != BoxOptions::Command::List)
+                return Stop(ExitBox, OpenErrorText(chosen[i].path, why));
+            const std::string text = OpenErrorText(chosen[i].path, why);
+            reports[i].Fail(ExitBox, text.substr(chosen[i].path.size() + 2));
         }
     }
 
@@ -218,9 +228,10 @@ BoxRunResult RunBoxCommand(const std::vector<std::string>& args, BoxEnvironment&
     }
 
     std::mutex progressMutex;
-    std::vector<BoxReport> reports(chosen.size());
     std::vector<std::unique_ptr<QThread>> threads;
     for (std::size_t i = 0; i < chosen.size(); ++i) {
+        if (reports[i].status != 0)
+            continue;
         std::function<void(const std::string&)> progress;
         if (env.progress && o.ChangesBox()) {
             const std::string prefix = chosen.size() > 1 ? chosen[i].path + ": " : std::string();
