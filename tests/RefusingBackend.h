@@ -23,11 +23,18 @@ class RefusingBackend : public HidBackend {
     {
         if (!attached_)
             return {};
-        return {{0x0416, 0xFE01}};
+        return {{0x0416, 0xFE01, node_, {}}};
     }
     std::unique_ptr<HidDevice> open(std::uint16_t, std::uint16_t) override
     {
         ++opens;
+        return nullptr;
+    }
+    std::unique_ptr<HidDevice> openPath(const std::string& path, OpenError* error) override
+    {
+        ++opens;
+        if (error != nullptr)
+            *error = attached_ && path == node_ ? OpenError::Refused : OpenError::NotFound;
         return nullptr;
     }
     std::string refusedNode(std::uint16_t vendorId, std::uint16_t productId) override

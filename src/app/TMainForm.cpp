@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include "app/BoxChooser.h"
 #include "app/ChannelView.h"
 #include "app/HelpDialog.h"
 #include "app/LanguageApplier.h"
@@ -283,6 +284,12 @@ void TMainForm::SetResInfo(const std::string& text)
 void TMainForm::SetLinkCaption(bool connected)
 {
     Panel->LinkBtn->setText(languages_.String(connected ? 79 : 78));
+}
+
+int TMainForm::ChooseBox(const std::vector<BoxChoice>& boxes)
+{
+    BoxChooser chooser(boxes, this);
+    return chooser.exec() == QDialog::Accepted ? chooser.chosen() : -1;
 }
 
 void TMainForm::SetLinkEnabled(bool enabled)

@@ -99,6 +99,7 @@ class TMainForm : public QWidget, public ToolView {
     void ShowOperationProgress(const OperationProgress& progress) override;
     void ShowOperationOutcome(const OperationOutcome& outcome) override;
     void ShowLinkState() override;
+    int ChooseBox(const std::vector<BoxChoice>& boxes) override;
     void SetRegCell(int col, int row, const std::string& text) override;
     std::string RegCell(int col, int row) const override;
 

@@ -1,12 +1,16 @@
-// zevir2-cli: command-line access to the tool's computations without a box.
+// zevir2-cli: the tool's computations without a box, and the box commands.
 //
 //   zevir2-cli mesh FILE.pxw --channel N --out OUT [--format raw|csv|pfm]
 //   zevir2-cli render FILE.pxw --channel N --out OUT.png [--pattern P] [--overlay LIST]
+//   zevir2-cli list|info|push|save-slot|profile|reset|registers ... (see --help)
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
 #include <QSaveFile>
 #include <QString>
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -14,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/BoxCommand.h"
+#include "cli/BoxOptions.h"
 #include "cli/RenderCommand.h"
 #include "persistence/MeshExport.h"
 #include "persistence/MeshFormat.h"
@@ -29,6 +35,7 @@ const char* const Usage =
     "Usage: zevir2-cli mesh FILE.pxw --channel N --out OUT [--format raw|csv|pfm]\n"
     "       zevir2-cli render FILE.pxw --channel N --out OUT.png\n"
     "                  [--pattern grid|checker|IMAGE] [--overlay LIST]\n"
+    "       zevir2-cli list|info|push|save-slot|profile|reset|registers ...\n"
     "       zevir2-cli --help\n"
     "\n"
     "mesh    Computes the warp mesh tables of one channel of a setting file\n"
@@ -64,7 +71,30 @@ const char* const Usage =
     "positive or larger than 1984x1232, an unreadable file or an arithmetic\n"
     "fault of the computation, an unreadable image or an output that cannot\n"
     "be written ends with one line on stderr, exit status 1 and no output\n"
-    "file. Usage errors exit with status 2.\n";
+    "file. Usage errors exit with status 2.\n"
+    "\n";
+
+void PrintUsage()
+{
+    std::fputs(Usage, stdout);
+    std::fputs(zevir::cli::BoxCommandsUsage(), stdout);
+}
+
+int RunBoxMain(int argc, char** argv)
+{
+    int appArgc = 1;
+    QCoreApplication app(appArgc, argv);
+    zevir::cli::BoxEnvironment env;
+    if (::isatty(STDERR_FILENO) == 1)
+        env.progress = [](const std::string& line) {
+            std::fprintf(stderr, "%s\n", line.c_str());
+        };
+    const zevir::cli::BoxRunResult result =
+        zevir::cli::RunBoxCommand(std::vector<std::string>(argv + 1, argv + argc), env);
+    std::fputs(result.out.c_str(), stdout);
+    std::fputs(result.err.c_str(), stderr);
+    return result.status;
+}
 
 int UsageError(const std::string& message)
 {
@@ -96,7 +126,7 @@ int RunMesh(int argc, char** argv)
     for (int i = 2; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "-h" || arg == "--help") {
-            std::fputs(Usage, stdout);
+            PrintUsage();
             return ExitOk;
         }
         if (arg == "--channel" || arg == "--out" || arg == "--format") {
@@ -176,7 +206,7 @@ int RunRenderMain(int argc, char** argv)
     std::vector<std::string> args(argv + 2, argv + argc);
     for (const std::string& arg : args) {
         if (arg == "-h" || arg == "--help") {
-            std::fputs(Usage, stdout);
+            PrintUsage();
             return ExitOk;
         }
     }
@@ -203,9 +233,11 @@ int main(int argc, char** argv)
         return UsageError("missing command");
     const std::string_view command = argv[1];
     if (command == "-h" || command == "--help") {
-        std::fputs(Usage, stdout);
+        PrintUsage();
         return ExitOk;
     }
+    if (zevir::cli::IsBoxCommand(command))
+        return RunBoxMain(argc, argv);
     if (command == "mesh")
         return RunMesh(argc, argv);
     if (command == "render")

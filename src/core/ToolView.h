@@ -3,7 +3,9 @@
 // a recording fake in place of the real window.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zevir {
 
@@ -24,6 +26,13 @@ struct OperationOutcome {
     // The operator's work did not reach the box (a Save to Box, Load Setting or
     // mesh upload that did not finish): worth more than a status line.
     bool workLost = false;
+};
+
+// One of several attached boxes, as Connect offers it.
+struct BoxChoice {
+    std::string path;
+    std::string serial;        // empty when the box has none
+    std::uint32_t version = 0; // as the version reply gave it; 0 when not known
 };
 
 class ToolView {
@@ -59,6 +68,10 @@ public:
     // Runs the show handler of the page in front, so that its pattern,
     // cursor and marker state goes to the box for the current channel.
     virtual void RunActivePageShowHandler() {}
+
+    // Several boxes are attached: the one to connect to, as an index into
+    // `boxes`, or -1 to connect to none.
+    virtual int ChooseBox(const std::vector<BoxChoice>& boxes) { return boxes.empty() ? -1 : 0; }
 
     // A box operation started or advanced.
     virtual void ShowOperationProgress(const OperationProgress&) {}

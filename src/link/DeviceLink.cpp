@@ -78,12 +78,29 @@ void DeviceLink::Connect()
     // A device left over from a connection that a device change ended is
     // given back first: the box is never held twice, one reader at most.
     ReleaseDevice();
-    device_ = backend_.open(proto::VendorId, proto::ProductId);
+    std::string path;
+    if (!PickPath(path)) {
+        ctx_.ui().SetLinkCaption(false);
+        return;
+    }
+    openError_ = HidBackend::OpenError::None;
+    device_ = path.empty() ? backend_.open(proto::VendorId, proto::ProductId)
+                           : backend_.openPath(path, &openError_);
     if (device_ == nullptr) {
         // Nothing was obtained: the link stays down and nothing is written.
         ctx_.ui().SetLinkCaption(false);
-        const std::string node = backend_.refusedNode(proto::VendorId, proto::ProductId);
-        if (node.empty()) {
+        if (openError_ == HidBackend::OpenError::None)
+            openError_ = HidBackend::OpenError::NotFound;
+        const std::string node = openError_ == HidBackend::OpenError::Refused
+                                     ? path
+                                     : backend_.refusedNode(proto::VendorId, proto::ProductId);
+        if (!node.empty())
+            openError_ = HidBackend::OpenError::Refused;
+        if (openError_ == HidBackend::OpenError::Busy) {
+            const std::string text = "Box not opened: another program holds " + path;
+            ctx_.ui().AppendLog(text);
+            ctx_.ui().ShowOperationOutcome({OperationResult::Failed, text, false});
+        } else if (node.empty()) {
             ctx_.ui().AppendLog("Box not found");
             ctx_.ui().ShowOperationOutcome({OperationResult::Failed, "Box not found", false});
         } else {
@@ -132,8 +149,31 @@ void DeviceLink::Disconnect()
     NotifyLinkDown();
 }
 
+bool DeviceLink::PickPath(std::string& path)
+{
+    path = devicePath_;
+    if (!path.empty())
+        return true;
+    const std::vector<HidDeviceInfo> boxes = backend_.boxes();
+    if (boxes.size() < 2)
+        return true;
+    std::vector<BoxChoice> choices;
+    for (const HidDeviceInfo& box : boxes) {
+        const auto known = versions_.find(box.path);
+        choices.push_back({box.path, box.serial, known != versions_.end() ? known->second : 0});
+    }
+    const int chosen = ctx_.ui().ChooseBox(choices);
+    if (chosen < 0 || static_cast<std::size_t>(chosen) >= boxes.size())
+        return false;
+    path = boxes[static_cast<std::size_t>(chosen)].path;
+    return true;
+}
+
 void DeviceLink::ReleaseDevice()
 {
+    // The firmware a box reported is shown when Connect asks which box.
+    if (device_ != nullptr && ctx_.state.FirmwareVersion != 0)
+        versions_[device_->attributes().path] = ctx_.state.FirmwareVersion;
     // Taken out first: stopping the reader runs events, and a device change
     // handled among them releases again, finding nothing left to release.
     std::unique_ptr<TDevInThread> reader = std::move(reader_);

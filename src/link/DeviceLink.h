@@ -4,7 +4,9 @@
 
 #include <QObject>
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +43,12 @@ public:
     void GetInformation();
 
     bool hasDevice() const { return device_ != nullptr; }
+
+    // The box the next connect opens, by its path; empty: the only one
+    // attached, or the one the operator chooses when there are several.
+    void SetDevicePath(std::string path) { devicePath_ = std::move(path); }
+    // Why the last connect opened nothing (None when it opened a box).
+    HidBackend::OpenError openError() const { return openError_; }
     bool readerRunning() const;
 
     // Run after the link has gone down (operator, device change or close), so
@@ -62,6 +70,9 @@ private:
     void Disconnect();
     void ReleaseDevice();
     void NotifyLinkDown();
+    // The path to open: the set one, or the operator's choice among several
+    // boxes. False when the operator chose none.
+    bool PickPath(std::string& path);
     // The box is attached but its node is closed to this user.
     void ReportAccessRefused(const std::string& node);
 
@@ -71,6 +82,10 @@ private:
     std::unique_ptr<HidDevice> device_;
     std::unique_ptr<TDevInThread> reader_;
     std::vector<std::function<void()>> linkDownHandlers_;
+    std::string devicePath_;
+    HidBackend::OpenError openError_ = HidBackend::OpenError::None;
+    // Firmware versions of the boxes connected to in this run, by path.
+    std::map<std::string, std::uint32_t> versions_;
 };
 
 }  // namespace zevir

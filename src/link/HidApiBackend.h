@@ -19,6 +19,8 @@ public:
 
     std::vector<HidDeviceInfo> enumerate() override;
     std::unique_ptr<HidDevice> open(std::uint16_t vendorId, std::uint16_t productId) override;
+    std::unique_ptr<HidDevice> openPath(const std::string& path,
+                                        OpenError* error = nullptr) override;
     std::string refusedNode(std::uint16_t vendorId, std::uint16_t productId) override;
     void setChangeHandler(std::function<void()> handler) override;
     bool stillAttached(const HidDevice& device) override;

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstddef>
+#include <utility>
 
 #include "link/HidDevice.h"
+#include "link/NodeLock.h"
 
 struct hid_device_;
 
@@ -39,10 +41,14 @@ class HidApiDevice final : public HidDevice {
     int read(std::uint8_t* frame, std::size_t frameSize, int timeoutMs) override;
     void flush() override;
 
+    // Holds the node's lock for as long as the device is open.
+    void KeepLock(NodeLock lock) { lock_ = std::move(lock); }
+
   private:
     hid_device_* handle_;
     HidDeviceInfo info_;
     HidApiCalls calls_;
+    NodeLock lock_; // released after the handle is closed
 };
 
 } // namespace zevir

@@ -12,8 +12,18 @@
 namespace zevir {
 
 struct HidDeviceInfo {
+    // Bounds for the texts a device reports about itself.
+    static constexpr std::size_t MaxPathLength = 4096;
+    static constexpr std::size_t MaxSerialLength = 126;
+
     std::uint16_t vendorId = 0;
     std::uint16_t productId = 0;
+    // Where the device is attached ("/dev/hidraw3", "sim:2"): what opens it again.
+    std::string path = {};
+    // The serial number the device reports, empty when it has none.
+    std::string serial = {};
+
+    bool isBox() const;
 };
 
 // One opened device. write() is called on the UI thread only; read() on the
@@ -43,9 +53,25 @@ class HidBackend {
 public:
     virtual ~HidBackend() = default;
 
+    // Why a device named by its path could not be opened.
+    enum class OpenError {
+        None,
+        NotFound, // nothing is attached there
+        NotABox,  // a device is, but not the box
+        Refused,  // the box is, but this user may not open its node
+        Busy,     // the box is, but another program holds it
+        Failed,   // the box is, but opening it failed otherwise
+    };
+
     virtual std::vector<HidDeviceInfo> enumerate() = 0;
     // Opens the first device with these IDs, or returns null.
     virtual std::unique_ptr<HidDevice> open(std::uint16_t vendorId, std::uint16_t productId) = 0;
+    // Opens the box at `path` (as enumerate() lists it); null, and why in
+    // `error` when given, when there is no box there or it cannot be opened.
+    virtual std::unique_ptr<HidDevice> openPath(const std::string& path,
+                                                OpenError* error = nullptr) = 0;
+    // The attached boxes, in the order enumerate() lists them.
+    std::vector<HidDeviceInfo> boxes();
     // The node of an attached device with these IDs that this user may not
     // open, or empty: tells "not attached" from "attached but refused".
     virtual std::string refusedNode(std::uint16_t /*vendorId*/, std::uint16_t /*productId*/)

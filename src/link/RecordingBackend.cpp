@@ -25,4 +25,12 @@ std::unique_ptr<HidDevice> RecordingBackend::open(std::uint16_t vendorId, std::u
     return std::make_unique<RecordingDevice>(std::move(device), recorder_);
 }
 
+std::unique_ptr<HidDevice> RecordingBackend::openPath(const std::string& path, OpenError* error)
+{
+    std::unique_ptr<HidDevice> device = backend_->openPath(path, error);
+    if (!device)
+        return nullptr;
+    return std::make_unique<RecordingDevice>(std::move(device), recorder_);
+}
+
 } // namespace zevir

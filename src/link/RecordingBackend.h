@@ -42,6 +42,8 @@ class RecordingBackend : public HidBackend {
 
     std::vector<HidDeviceInfo> enumerate() override { return backend_->enumerate(); }
     std::unique_ptr<HidDevice> open(std::uint16_t vendorId, std::uint16_t productId) override;
+    std::unique_ptr<HidDevice> openPath(const std::string& path,
+                                        OpenError* error = nullptr) override;
     void setChangeHandler(std::function<void()> handler) override
     {
         backend_->setChangeHandler(std::move(handler));

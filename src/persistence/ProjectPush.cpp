@@ -2,10 +2,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <vector>
 
@@ -195,10 +197,15 @@ bool ProjectPush::WaitForBox()
 {
     if (QCoreApplication::instance() == nullptr)
         return !ctx_.state.waiting();
-    QElapsedTimer timer;
-    timer.start();
-    while (ctx_.state.waiting() && ctx_.state.connected() && timer.elapsed() < AckWaitLimitMs)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    // Sleeps until the next event: the box's replies and the silence limits
+    // arrive as events, and the timer ends a wait that nothing else would.
+    const QDeadlineTimer deadline(AckWaitLimitMs);
+    QTimer limit;
+    limit.setSingleShot(true);
+    limit.start(AckWaitLimitMs);
+    QEventLoop loop;
+    while (ctx_.state.waiting() && ctx_.state.connected() && !deadline.hasExpired())
+        loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     return !ctx_.state.waiting();
 }
 

@@ -5,15 +5,18 @@
 
 namespace zevir {
 
-SimulatedDevice::SimulatedDevice(std::shared_ptr<BoxSimulator> box)
+SimulatedDevice::SimulatedDevice(std::shared_ptr<BoxSimulator> box, HidDeviceInfo info)
     : box_(std::move(box))
+    , info_(std::move(info))
     , generation_(box_->Generation())
 {
+    info_.vendorId = proto::VendorId;
+    info_.productId = proto::ProductId;
 }
 
 HidDeviceInfo SimulatedDevice::attributes() const
 {
-    return {proto::VendorId, proto::ProductId};
+    return info_;
 }
 
 std::size_t SimulatedDevice::outputReportLength() const

@@ -13,7 +13,7 @@ class BoxSimulator;
 
 class SimulatedDevice : public HidDevice {
   public:
-    explicit SimulatedDevice(std::shared_ptr<BoxSimulator> box);
+    explicit SimulatedDevice(std::shared_ptr<BoxSimulator> box, HidDeviceInfo info = {});
 
     HidDeviceInfo attributes() const override;
     std::size_t outputReportLength() const override;
@@ -28,6 +28,7 @@ class SimulatedDevice : public HidDevice {
 
   private:
     std::shared_ptr<BoxSimulator> box_;
+    HidDeviceInfo info_;
     std::uint64_t generation_;
 };
 

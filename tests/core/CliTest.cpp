@@ -128,3 +128,22 @@ TEST_F(CliTest, HelpGoesToStandardOutput)
     EXPECT_TRUE(r.out.startsWith("Usage: zevir2-cli mesh"));
     EXPECT_TRUE(r.err.isEmpty());
 }
+
+TEST_F(CliTest, BoxCommandsRunFromTheProgramWithTheirExitCodes)
+{
+    const CliRun help = Cli({"--help"});
+    EXPECT_TRUE(help.out.contains("zevir2-cli push FILE [--save-slot N]"));
+    EXPECT_TRUE(help.out.contains("3  file refused"));
+
+    // Not a terminal: the results on stdout, no progress on stderr.
+    Write("rig.pxw", Setting());
+    const CliRun push = Cli({"push", Path("rig.pxw"), "--simulate=2", "--all"});
+    EXPECT_EQ(push.status, 0) << push.err.toStdString();
+    EXPECT_TRUE(push.err.isEmpty()) << push.err.toStdString();
+    EXPECT_TRUE(push.out.contains("sim:2  serial SIM0002\n  setting file"))
+        << push.out.toStdString();
+
+    const CliRun slot = Cli({"save-slot", "0", "--simulate"});
+    EXPECT_EQ(slot.status, 2);
+    EXPECT_TRUE(slot.err.startsWith("zevir2-cli: slot must be 1 to 10"));
+}
