@@ -228,6 +228,9 @@ BoxRunResult RunBoxCommand(const std::vector<std::string>& args, BoxEnvironment&
     }
 
     std::mutex progressMutex;
+    // Hands each box's report back; QThread::wait() orders it too, but out of
+    // sight of ThreadSanitizer.
+    std::mutex reportsMutex;
     std::vector<std::unique_ptr<QThread>> threads;
     for (std::size_t i = 0; i < chosen.size(); ++i) {
         if (reports[i].status != 0)
@@ -246,13 +249,16 @@ BoxRunResult RunBoxCommand(const std::vector<std::string>& args, BoxEnvironment&
             std::unique_ptr<HidBackend> backend = factory();
             if (recorders[i])
                 backend = std::make_unique<RecordingBackend>(std::move(backend), recorders[i]);
-            reports[i] = BoxActions::Drive(std::move(backend), chosen[i], o,
-                                           file ? &*file : nullptr, env.pause, progress);
+            BoxReport report = BoxActions::Drive(std::move(backend), chosen[i], o,
+                                                 file ? &*file : nullptr, env.pause, progress);
+            const std::lock_guard lock(reportsMutex);
+            reports[i] = std::move(report);
         }));
         threads.back()->start();
     }
     for (auto& thread : threads)
         thread->wait();
+    const std::lock_guard lock(reportsMutex);
 
     BoxRunResult result;
     for (const BoxReport& r : reports) {
