@@ -42,7 +42,7 @@ struct BoxOptions {
     int bank = 0;          // registers read BANK / write --bank B
     std::vector<std::pair<std::uint8_t, std::uint8_t>> writes;
 
-    // Output of push and registers commands does work that the operator may wait for.
+    // Whether the command sends the box work (uploads, writes) worth showing progress for.
     bool ChangesBox() const { return command != Command::List && command != Command::Info; }
 };
 
