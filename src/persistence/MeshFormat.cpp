@@ -33,9 +33,9 @@ std::string MeshCsv(const MeshExportResult& mesh)
     for (int row = 0; row <= mesh.lastRow; ++row) {
         for (int col = 0; col <= mesh.lastCol; ++col) {
             out += std::to_string(col) + ',' + std::to_string(row) + ',';
-            AppendNumber(out, mesh.meshX.at(col, row) / SubPixels);
+            AppendNumber(out, DecodeMeshWord(mesh.meshX.at(col, row)) / SubPixels);
             out += ',';
-            AppendNumber(out, mesh.meshY.at(col, row) / SubPixels);
+            AppendNumber(out, DecodeMeshWord(mesh.meshY.at(col, row)) / SubPixels);
             out += '\n';
         }
     }
@@ -54,8 +54,8 @@ std::vector<std::uint8_t> MeshPfm(const MeshExportResult& mesh)
     const double h = mesh.outputHeight > 0 ? mesh.outputHeight : 1;
     for (int row = mesh.lastRow; row >= 0; --row) {
         for (int col = 0; col <= mesh.lastCol; ++col) {
-            AppendFloat(out, static_cast<float>(mesh.meshX.at(col, row) / SubPixels / w));
-            AppendFloat(out, static_cast<float>(mesh.meshY.at(col, row) / SubPixels / h));
+            AppendFloat(out, static_cast<float>(DecodeMeshWord(mesh.meshX.at(col, row)) / SubPixels / w));
+            AppendFloat(out, static_cast<float>(DecodeMeshWord(mesh.meshY.at(col, row)) / SubPixels / h));
             AppendFloat(out, 0.0f);
         }
     }

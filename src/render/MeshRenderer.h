@@ -15,12 +15,6 @@ namespace zevir {
 // Black, where the box shows nothing of the input picture.
 inline constexpr QRgb OutsideColour = 0xFF000000u;
 
-// A table word in sixteenths of a pixel: words from 0xC000 up are negative.
-inline constexpr std::int32_t DecodeMeshWord(std::uint16_t word)
-{
-    return word >= 0xC000u ? static_cast<std::int32_t>(word) - 65536 : word;
-}
-
 // Output pixel (x, y) shows the input pixel at (floor(sx + 0.5), floor(sy + 0.5))
 // or black where that lies outside the input picture, or where the pixel's
 // right or lower raster node lies beyond the tables. `picture` is the input

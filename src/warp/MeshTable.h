@@ -8,6 +8,13 @@
 
 namespace zevir {
 
+// A table word in sixteenths of a pixel as the computation wrote it: words
+// from 0xC000 up stand for the negative values (left of or above the picture).
+inline constexpr std::int32_t DecodeMeshWord(std::uint16_t word)
+{
+    return word >= 0xC000u ? static_cast<std::int32_t>(word) - 65536 : word;
+}
+
 struct MeshTable {
     static constexpr int Cols = 125;
     static constexpr int Rows = 78;

@@ -54,6 +54,24 @@ TEST(MeshFormat, CsvKeepsSixteenthsOfAPixel)
     EXPECT_NE(MeshCsv(mesh).find("\n1,0,16.0625,3.5\n"), std::string::npos) << MeshCsv(mesh);
 }
 
+TEST(MeshFormat, WordsFromC000UpAreLeftOfOrAboveThePicture)
+{
+    MeshExportResult mesh = PlainMesh();
+    mesh.meshX.at(2, 0) = 0xFFF0; // -16 sixteenths: -1 pixel
+    mesh.meshY.at(2, 0) = 0xC001; // -16383 sixteenths: the far edge above
+    mesh.meshX.at(0, 1) = 0xBFF0; // 49136 sixteenths: 3071 pixels, still positive
+    const std::string csv = MeshCsv(mesh);
+    EXPECT_NE(csv.find("\n2,0,-1,-1023.9375\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("\n0,1,3071,16\n"), std::string::npos) << csv;
+    // In the PFM, x of point (2, 0) is -1 / 32: a negative float.
+    const std::vector<std::uint8_t> pfm = MeshPfm(mesh);
+    const std::size_t header = std::string("PF\n3 2\n-1.0\n").size();
+    const std::size_t at = header + (3 + 2) * 12; // top row comes second
+    float x = 0;
+    std::memcpy(&x, pfm.data() + at, sizeof x);
+    EXPECT_FLOAT_EQ(x, -1.0f / 32.0f);
+}
+
 TEST(MeshFormat, PfmHoldsNormalisedPositionsBottomRowFirst)
 {
     const MeshExportResult mesh = PlainMesh();
