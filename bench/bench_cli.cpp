@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "cli/BoxCommand.h"
-#include "core/ChannelDefaults.h"
+#include "model/ChannelDefaults.h"
 #include "persistence/ProjectFile.h"
 #include "sim/BoxSimulator.h"
 #include "sim/SimulatorBackend.h"

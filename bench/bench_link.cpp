@@ -15,8 +15,8 @@
 
 #include "app/TMainForm.h"
 #include "app/lang/LanguageTables.h"
-#include "core/NullView.h"
-#include "core/Tool.h"
+#include "model/NullView.h"
+#include "tool/Tool.h"
 #include "sim/BoxSimulator.h"
 #include "sim/SimulatorBackend.h"
 #include "warp/WarpCalculator.h"

@@ -8,9 +8,9 @@
 
 #include <memory>
 
-#include "core/NullView.h"
-#include "core/Tool.h"
-#include "core/ToolState.h"
+#include "model/NullView.h"
+#include "tool/Tool.h"
+#include "model/ToolState.h"
 #include "render/FrameBuilder.h"
 #include "render/InputPicture.h"
 #include "render/MeshRenderer.h"

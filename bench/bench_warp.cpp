@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "core/ToolState.h"
+#include "model/ToolState.h"
 #include "warp/GridModes.h"
 #include "warp/WarpCalculator.h"
 #include "warp/WarpModel.h"

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "core/Tool.h"
+#include "tool/Tool.h"
 #include "sim/BoxSimulator.h"
 #include "sim/SimulatorBackend.h"
 #include "uniformity/Uniformity.h"

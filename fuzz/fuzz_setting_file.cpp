@@ -13,8 +13,8 @@
 #include <memory>
 #include <span>
 
-#include "core/ChannelDefaults.h"
-#include "core/Tool.h"
+#include "model/ChannelDefaults.h"
+#include "tool/Tool.h"
 #include "persistence/MeshExport.h"
 #include "persistence/SettingFile.h"
 #include "sim/SimulatorBackend.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "link/Protocol.h"
+#include "protocol/Protocol.h"
 #include "sim/BoxSimulator.h"
 
 using namespace zevir;

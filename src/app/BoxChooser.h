@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "core/ToolView.h"
+#include "model/ToolView.h"
 
 class QListWidget;
 

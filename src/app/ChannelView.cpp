@@ -9,7 +9,7 @@
 #include "blend/ui/EdgeBlend1Page.h"
 #include "blend/ui/EdgeBlend2Page.h"
 #include "blend/ui/EdgeBlendController.h"
-#include "core/Tool.h"
+#include "tool/Tool.h"
 #include "uniformity/Uniformity.h"
 #include "uniformity/ui/UniformityPage.h"
 #include "videowall/ui/VideoWallPage.h"

@@ -10,7 +10,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 
-#include "app/FormBuilder.h"
+#include "widgets/FormBuilder.h"
 #include "app/lang/LanguageTables.h"
 
 namespace zevir {

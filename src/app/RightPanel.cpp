@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "app/FormBuilder.h"
+#include "widgets/FormBuilder.h"
 
 namespace zevir {
 

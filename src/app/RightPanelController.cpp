@@ -6,7 +6,7 @@
 #include <QRadioButton>
 
 #include "app/RightPanel.h"
-#include "core/Tool.h"
+#include "tool/Tool.h"
 #include "persistence/ProjectStore.h"
 
 namespace zevir {

@@ -10,8 +10,8 @@
 
 #include "app/RightPanel.h"
 #include "app/TMainForm.h"
-#include "core/ChannelDefaults.h"
-#include "core/Tool.h"
+#include "model/ChannelDefaults.h"
+#include "tool/Tool.h"
 #include "link/ResetCommands.h"
 #include "uniformity/ui/UniformityController.h"
 #include "uniformity/ui/UniformityPage.h"

@@ -8,7 +8,7 @@
 
 #include "app/RightPanel.h"
 #include "app/StatusLine.h"
-#include "app/TBitBtnEZ.h"
+#include "widgets/TBitBtnEZ.h"
 #include "app/TMainForm.h"
 #include "app/lang/LanguageTables.h"
 #include "uniformity/ui/UniformityPage.h"

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/Format.h"
+#include "protocol/Format.h"
 
 namespace zevir {
 

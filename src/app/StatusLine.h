@@ -8,8 +8,8 @@
 
 #include <functional>
 
-#include "core/ToolState.h"
-#include "core/ToolView.h"
+#include "model/ToolState.h"
+#include "model/ToolView.h"
 
 class QLabel;
 class QToolButton;

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "core/ToolView.h"
+#include "model/ToolView.h"
 
 class QMessageBox;
 class QPlainTextEdit;

@@ -14,7 +14,7 @@
 #include "app/SingleInstance.h"
 #include "app/TMainForm.h"
 #include "app/lang/LanguageTables.h"
-#include "core/Tool.h"
+#include "tool/Tool.h"
 #include "link/HidApiBackend.h"
 #include "link/RecordingBackend.h"
 #include "sim/SimulatorBackend.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/Context.h"
+#include "link/Context.h"
 
 namespace zevir {
 

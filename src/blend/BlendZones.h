@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/Context.h"
+#include "link/Context.h"
 #include "warp/BoxCursor.h"
 
 namespace zevir {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "blend/BlendGamma.h"
-#include "core/Context.h"
+#include "link/Context.h"
 
 namespace zevir {
 

@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
-#include "core/ChannelDefaults.h"
-#include "core/Format.h"
+#include "model/ChannelDefaults.h"
+#include "protocol/Format.h"
 #include "link/ResetCommands.h"
 
 namespace zevir::cli {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cli/CliView.h"
-#include "core/Tool.h"
+#include "tool/Tool.h"
 
 namespace zevir::cli {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ToolView.h"
+#include "model/ToolView.h"
 
 namespace zevir::cli {
 

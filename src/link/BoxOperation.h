@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "core/ToolView.h"
-#include "link/Report.h"
+#include "model/ToolView.h"
+#include "protocol/Report.h"
 
 namespace zevir {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "link/HidDevice.h"
-#include "link/Report.h"
+#include "protocol/Report.h"
 
 namespace zevir {
 

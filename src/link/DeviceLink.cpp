@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdio>
 
-#include "core/Format.h"
+#include "protocol/Format.h"
 #include "link/TDevInThread.h"
 
 namespace zevir {

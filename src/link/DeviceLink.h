@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Context.h"
+#include "link/Context.h"
 #include "link/HidDevice.h"
 #include "link/ReplyDispatcher.h"
 

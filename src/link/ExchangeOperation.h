@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Context.h"
+#include "link/Context.h"
 #include "link/BoxOperation.h"
 
 namespace zevir {

@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "link/HidApiDevice.h"
-#include "link/Protocol.h"
+#include "protocol/Protocol.h"
 #include "link/UdevMonitor.h"
 
 namespace zevir {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "link/Protocol.h"
+#include "protocol/Protocol.h"
 
 namespace zevir {
 

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "core/Context.h"
-#include "link/Protocol.h"
+#include "link/Context.h"
+#include "protocol/Protocol.h"
 #include "link/ReplyDispatcher.h"
 
 namespace zevir {

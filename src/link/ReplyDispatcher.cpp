@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/Format.h"
+#include "protocol/Format.h"
 
 namespace zevir {
 

@@ -7,8 +7,8 @@
 #include <functional>
 #include <map>
 
-#include "core/Context.h"
-#include "link/Report.h"
+#include "link/Context.h"
+#include "protocol/Report.h"
 
 namespace zevir {
 

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "link/Protocol.h"
+#include "protocol/Protocol.h"
 
 namespace zevir {
 

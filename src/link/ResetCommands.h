@@ -2,7 +2,7 @@
 // the box, and the whole box.
 #pragma once
 
-#include "core/Context.h"
+#include "link/Context.h"
 
 namespace zevir {
 

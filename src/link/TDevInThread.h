@@ -11,7 +11,7 @@
 #include <mutex>
 
 #include "link/HidDevice.h"
-#include "link/Report.h"
+#include "protocol/Report.h"
 
 class QEvent;
 

@@ -2,7 +2,7 @@
 // load the warp program of a slot after Save to Box.
 #pragma once
 
-#include "core/Context.h"
+#include "link/Context.h"
 
 namespace zevir {
 

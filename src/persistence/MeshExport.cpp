@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "core/Format.h"
-#include "core/ToolState.h"
+#include "protocol/Format.h"
+#include "model/ToolState.h"
 #include "persistence/SettingFile.h"
 #include "persistence/SettingLoad.h"
 #include "warp/WarpCalculator.h"

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/ToolState.h"
-#include "warp/MeshTable.h"
+#include "model/ToolState.h"
+#include "protocol/MeshTable.h"
 
 namespace zevir {
 

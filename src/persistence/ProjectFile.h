@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "core/ToolState.h"
+#include "model/ToolState.h"
 #include "persistence/SettingFile.h"
 
 namespace zevir {

@@ -9,7 +9,7 @@
 #include "blend/BlendGamma.h"
 #include "blend/BlendZones.h"
 #include "blend/ColourAdjust.h"
-#include "core/Context.h"
+#include "link/Context.h"
 #include "persistence/ProjectFile.h"
 #include "persistence/SettingStore.h"
 #include "uniformity/Uniformity.h"

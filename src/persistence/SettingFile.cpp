@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/Format.h"
+#include "protocol/Format.h"
 #include "warp/GridModes.h"
 
 namespace zevir {

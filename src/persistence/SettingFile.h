@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ToolState.h"
+#include "model/ToolState.h"
 
 namespace zevir {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "core/ToolState.h"
+#include "model/ToolState.h"
 
 namespace zevir {
 

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "core/Context.h"
+#include "link/Context.h"
 #include "warp/MeshUpload.h"
 
 namespace zevir {

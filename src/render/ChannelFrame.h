@@ -5,7 +5,7 @@
 #include <QSize>
 #include <QString>
 
-#include "core/ToolState.h"
+#include "model/ToolState.h"
 
 namespace zevir {
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "warp/MeshTable.h"
+#include "protocol/MeshTable.h"
 
 namespace zevir {
 

@@ -5,7 +5,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include "core/Format.h"
+#include "protocol/Format.h"
 
 namespace zevir {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "core/Context.h"
+#include "link/Context.h"
 #include "link/ExchangeOperation.h"
 #include "link/OperationRunner.h"
 

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/ToolState.h"
-#include "link/Protocol.h"
+#include "model/ToolState.h"
+#include "protocol/Protocol.h"
 
 namespace zevir {
 

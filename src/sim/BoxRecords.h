@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "core/ChannelState.h"
-#include "link/Report.h"
-#include "warp/MeshTable.h"
+#include "model/ChannelState.h"
+#include "protocol/Report.h"
+#include "protocol/MeshTable.h"
 
 namespace zevir {
 

@@ -1,6 +1,6 @@
 #include "sim/SimulatedDevice.h"
 
-#include "link/Protocol.h"
+#include "protocol/Protocol.h"
 #include "sim/BoxSimulator.h"
 
 namespace zevir {

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "link/Protocol.h"
+#include "protocol/Protocol.h"
 #include "sim/BoxSimulator.h"
 #include "sim/SimulatedDevice.h"
 

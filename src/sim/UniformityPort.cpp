@@ -1,6 +1,6 @@
 #include "sim/UniformityPort.h"
 
-#include "link/Protocol.h"
+#include "protocol/Protocol.h"
 
 namespace zevir {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/ChannelDefaults.h"
+#include "model/ChannelDefaults.h"
 
 namespace zevir {
 

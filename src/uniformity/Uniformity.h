@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "blend/BlendZones.h"
-#include "core/Context.h"
+#include "link/Context.h"
 #include "warp/BoxCursor.h"
 
 namespace zevir {

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "blend/BlendZones.h"
-#include "core/Context.h"
+#include "link/Context.h"
 #include "warp/BoxCursor.h"
 
 namespace zevir {

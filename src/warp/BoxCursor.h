@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/Context.h"
+#include "link/Context.h"
 
 namespace zevir {
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "core/ChannelState.h"
+#include "model/ChannelState.h"
 
 namespace zevir {
 

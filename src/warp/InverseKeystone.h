@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "core/ChannelState.h"
+#include "model/ChannelState.h"
 
 namespace zevir {
 

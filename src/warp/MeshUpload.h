@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "core/Context.h"
+#include "link/Context.h"
 #include "link/OperationRunner.h"
 
 namespace zevir {

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "link/Protocol.h"
+#include "protocol/Protocol.h"
 
 namespace zevir {
 

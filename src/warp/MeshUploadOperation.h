@@ -7,9 +7,9 @@
 #include <deque>
 #include <optional>
 
-#include "core/Context.h"
+#include "link/Context.h"
 #include "link/BoxOperation.h"
-#include "warp/MeshTable.h"
+#include "protocol/MeshTable.h"
 
 namespace zevir {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "core/ChannelState.h"
+#include "model/ChannelState.h"
 
 namespace zevir {
 

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "core/ToolState.h"
+#include "model/ToolState.h"
 #include "warp/LocalSpline.h"
-#include "warp/MeshTable.h"
+#include "protocol/MeshTable.h"
 
 namespace zevir {
 

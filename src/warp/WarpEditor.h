@@ -2,7 +2,7 @@
 // corner moves within the neighbour limits, grid modes, reset and undo.
 #pragma once
 
-#include "core/Context.h"
+#include "link/Context.h"
 #include "warp/BoxCursor.h"
 #include "warp/MeshUpload.h"
 

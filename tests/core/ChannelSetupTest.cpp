@@ -1,7 +1,7 @@
 #include "BoxConfigs.h"
 #include "ToolFixture.h"
 
-#include "core/ChannelDefaults.h"
+#include "model/ChannelDefaults.h"
 
 using namespace zevir;
 using namespace zevir::test;

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/ToolState.h"
+#include "model/ToolState.h"
 #include "persistence/MeshExport.h"
 #include "persistence/SettingFile.h"
 #include "warp/WarpModel.h"

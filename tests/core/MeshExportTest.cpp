@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/ToolState.h"
+#include "model/ToolState.h"
 #include "persistence/MeshExport.h"
 #include "persistence/SettingFile.h"
 #include "warp/WarpCalculator.h"

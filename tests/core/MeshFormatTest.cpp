@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ToolState.h"
+#include "model/ToolState.h"
 #include "persistence/MeshExport.h"
 #include "persistence/MeshFormat.h"
 #include "persistence/SettingFile.h"

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "core/ChannelDefaults.h"
+#include "model/ChannelDefaults.h"
 #include "persistence/ProjectFile.h"
 
 using namespace zevir;

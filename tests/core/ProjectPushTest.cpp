@@ -3,7 +3,7 @@
 
 #include "ToolFixture.h"
 
-#include "core/ChannelDefaults.h"
+#include "model/ChannelDefaults.h"
 #include "persistence/MeshExport.h"
 #include "persistence/ProjectFile.h"
 #include "persistence/SettingFile.h"

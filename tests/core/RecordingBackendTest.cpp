@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "EventPump.h"
-#include "core/Tool.h"
+#include "tool/Tool.h"
 #include "link/RecordingBackend.h"
 #include "sim/BoxSimulator.h"
 #include "sim/SimulatorBackend.h"

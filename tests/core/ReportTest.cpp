@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "link/Report.h"
+#include "protocol/Report.h"
 
 using namespace zevir;
 

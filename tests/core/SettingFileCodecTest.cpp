@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/ToolState.h"
+#include "model/ToolState.h"
 #include "persistence/SettingFile.h"
 #include "persistence/SettingLoad.h"
 #include "warp/WarpModel.h"

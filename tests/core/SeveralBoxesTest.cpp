@@ -11,7 +11,7 @@
 #include "EventPump.h"
 #include "SentFrames.h"
 #include "ToolFixture.h"
-#include "core/Tool.h"
+#include "tool/Tool.h"
 #include "sim/BoxSimulator.h"
 #include "sim/SimulatorBackend.h"
 

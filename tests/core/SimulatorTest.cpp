@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "link/Report.h"
+#include "protocol/Report.h"
 #include "sim/BoxSimulator.h"
 #include "sim/SimulatedDevice.h"
 #include "sim/SimulatorBackend.h"

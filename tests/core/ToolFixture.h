@@ -16,8 +16,8 @@
 
 #include "EventPump.h"
 #include "ManualTimers.h"
-#include "core/Tool.h"
-#include "core/ToolView.h"
+#include "tool/Tool.h"
+#include "model/ToolView.h"
 #include "sim/BoxSimulator.h"
 #include "sim/SimulatorBackend.h"
 #include "warp/WarpCalculator.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <memory>
 
-#include "core/ToolState.h"
+#include "model/ToolState.h"
 #include "warp/GridModes.h"
 #include "warp/WarpCalculator.h"
 #include "warp/WarpModel.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "core/ToolState.h"
+#include "model/ToolState.h"
 #include "warp/WarpCalculator.h"
 #include "warp/WarpMathError.h"
 #include "warp/WarpModel.h"

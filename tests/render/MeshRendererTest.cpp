@@ -6,7 +6,7 @@
 #include <cmath>
 #include <memory>
 
-#include "core/ToolState.h"
+#include "model/ToolState.h"
 #include "render/MeshRenderer.h"
 #include "warp/WarpCalculator.h"
 #include "warp/WarpModel.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cli/RenderCommand.h"
-#include "core/ToolState.h"
+#include "model/ToolState.h"
 #include "persistence/SettingFile.h"
 #include "warp/WarpModel.h"
 

@@ -2,8 +2,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "app/FormBuilder.h"
-#include "app/TBitBtnEZ.h"
+#include "widgets/FormBuilder.h"
+#include "widgets/TBitBtnEZ.h"
 
 using zevir::TBitBtnEZ;
 

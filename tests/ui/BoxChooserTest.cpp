@@ -14,7 +14,7 @@
 #include "app/RightPanel.h"
 #include "app/TMainForm.h"
 #include "app/lang/LanguageTables.h"
-#include "core/Tool.h"
+#include "tool/Tool.h"
 #include "sim/BoxSimulator.h"
 #include "sim/SimulatorBackend.h"
 

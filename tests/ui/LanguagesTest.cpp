@@ -17,14 +17,14 @@
 #include <memory>
 
 #include "WindowHarness.h"
-#include "app/FormBuilder.h"
+#include "widgets/FormBuilder.h"
 #include "app/RightPanel.h"
-#include "app/TBitBtnEZ.h"
+#include "widgets/TBitBtnEZ.h"
 #include "app/TMainForm.h"
 #include "app/lang/LanguageTables.h"
 #include "blend/ui/EdgeBlend1Page.h"
 #include "blend/ui/EdgeBlend2Page.h"
-#include "core/Tool.h"
+#include "tool/Tool.h"
 #include "sim/SimulatorBackend.h"
 #include "uniformity/ui/UniformityPage.h"
 #include "videowall/ui/VideoWallPage.h"

@@ -19,13 +19,13 @@
 
 #include <memory>
 
-#include "app/FormBuilder.h"
+#include "widgets/FormBuilder.h"
 #include "app/RightPanel.h"
-#include "app/TBitBtnEZ.h"
+#include "widgets/TBitBtnEZ.h"
 #include "app/TMainForm.h"
 #include "app/lang/LanguageTables.h"
 #include "blend/ui/EdgeBlend1Page.h"
-#include "core/Tool.h"
+#include "tool/Tool.h"
 #include "service/ui/RegisterPage.h"
 #include "sim/BoxSimulator.h"
 #include "sim/SimulatorBackend.h"

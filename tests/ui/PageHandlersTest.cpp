@@ -24,13 +24,13 @@
 #include <vector>
 
 #include "SentFrames.h"
-#include "app/ScrollAction.h"
-#include "app/TBitBtnEZ.h"
+#include "widgets/ScrollAction.h"
+#include "widgets/TBitBtnEZ.h"
 #include "blend/ui/EdgeBlend1Page.h"
 #include "blend/ui/EdgeBlend2Page.h"
 #include "blend/ui/EdgeBlendController.h"
-#include "core/ChannelDefaults.h"
-#include "core/Tool.h"
+#include "model/ChannelDefaults.h"
+#include "tool/Tool.h"
 #include "sim/BoxSimulator.h"
 #include "sim/SimulatorBackend.h"
 #include "uniformity/ui/UniformityController.h"

@@ -11,7 +11,7 @@
 #include "app/RightPanel.h"
 #include "app/RightPanelController.h"
 #include "blend/ui/EdgeBlend1Page.h"
-#include "core/ChannelDefaults.h"
+#include "model/ChannelDefaults.h"
 #include "videowall/ui/VideoWallPage.h"
 
 using namespace zevir;

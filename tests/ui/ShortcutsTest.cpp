@@ -19,7 +19,7 @@
 #include "WindowHarness.h"
 #include "app/RightPanel.h"
 #include "app/ShortcutFilter.h"
-#include "app/TBitBtnEZ.h"
+#include "widgets/TBitBtnEZ.h"
 #include "blend/ui/EdgeBlend1Page.h"
 #include "blend/ui/EdgeBlend2Page.h"
 #include "blend/ui/EdgeBlendController.h"

@@ -13,7 +13,7 @@
 
 #include <memory>
 
-#include "app/ScrollAction.h"
+#include "widgets/ScrollAction.h"
 #include "blend/ui/EdgeBlendController.h"
 #include "uniformity/ui/UniformityController.h"
 

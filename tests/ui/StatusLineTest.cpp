@@ -27,7 +27,7 @@
 #include "app/LogWindow.h"
 #include "app/RightPanel.h"
 #include "app/StatusLine.h"
-#include "app/TBitBtnEZ.h"
+#include "widgets/TBitBtnEZ.h"
 #include "uniformity/ui/UniformityPage.h"
 #include "warp/ui/WarpAdjustController.h"
 #include "warp/ui/WarpAdjustPage.h"

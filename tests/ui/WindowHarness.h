@@ -21,8 +21,8 @@
 #include "SentFrames.h"
 #include "app/TMainForm.h"
 #include "app/lang/LanguageTables.h"
-#include "core/Tool.h"
-#include "link/Protocol.h"
+#include "tool/Tool.h"
+#include "protocol/Protocol.h"
 #include "sim/BoxSimulator.h"
 #include "sim/SimulatorBackend.h"
 

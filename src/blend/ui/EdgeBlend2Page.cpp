@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 
-#include "app/FormBuilder.h"
+#include "widgets/FormBuilder.h"
 
 namespace zevir {
 

@@ -10,13 +10,13 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 
-#include "app/ScrollAction.h"
+#include "widgets/ScrollAction.h"
 #include "blend/BlendGamma.h"
 #include "blend/BlendZones.h"
 #include "blend/ColourAdjust.h"
 #include "blend/ui/EdgeBlend1Page.h"
 #include "blend/ui/EdgeBlend2Page.h"
-#include "core/Tool.h"
+#include "tool/Tool.h"
 
 namespace zevir {
 

@@ -12,7 +12,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include "core/Tool.h"
+#include "tool/Tool.h"
 #include "render/MeshRenderer.h"
 #include "render/Overlays.h"
 #include "render/ui/PreviewWidget.h"

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 
-#include "app/FormBuilder.h"
+#include "widgets/FormBuilder.h"
 
 namespace zevir {
 

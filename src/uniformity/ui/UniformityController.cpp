@@ -8,8 +8,8 @@
 #include <QSignalBlocker>
 #include <QSlider>
 
-#include "app/TBitBtnEZ.h"
-#include "core/Tool.h"
+#include "widgets/TBitBtnEZ.h"
+#include "tool/Tool.h"
 #include "uniformity/Uniformity.h"
 #include "uniformity/ui/UniformityPage.h"
 

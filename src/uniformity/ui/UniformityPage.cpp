@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QSlider>
 
-#include "app/FormBuilder.h"
-#include "app/TBitBtnEZ.h"
+#include "widgets/FormBuilder.h"
+#include "widgets/TBitBtnEZ.h"
 
 namespace zevir {
 

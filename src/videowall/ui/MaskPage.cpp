@@ -7,7 +7,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 
-#include "app/FormBuilder.h"
+#include "widgets/FormBuilder.h"
 
 namespace zevir {
 

@@ -7,8 +7,8 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 
-#include "app/ScrollAction.h"
-#include "core/Tool.h"
+#include "widgets/ScrollAction.h"
+#include "tool/Tool.h"
 #include "videowall/VideoWall.h"
 #include "videowall/ui/MaskPage.h"
 #include "videowall/ui/VideoWallPage.h"

@@ -9,8 +9,8 @@
 #include <QPushButton>
 #include <QSlider>
 
-#include "app/TBitBtnEZ.h"
-#include "core/Tool.h"
+#include "widgets/TBitBtnEZ.h"
+#include "tool/Tool.h"
 #include "warp/GridModes.h"
 #include "warp/WarpMathError.h"
 #include "warp/ui/WarpAdjustPage.h"

@@ -9,8 +9,8 @@
 #include <QSlider>
 #include <QToolButton>
 
-#include "app/FormBuilder.h"
-#include "app/TBitBtnEZ.h"
+#include "widgets/FormBuilder.h"
+#include "widgets/TBitBtnEZ.h"
 
 namespace zevir {
 

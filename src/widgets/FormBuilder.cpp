@@ -1,4 +1,4 @@
-#include "app/FormBuilder.h"
+#include "widgets/FormBuilder.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -14,7 +14,7 @@
 #include <QToolButton>
 #include <QVariant>
 
-#include "app/TBitBtnEZ.h"
+#include "widgets/TBitBtnEZ.h"
 
 namespace zevir::form {
 

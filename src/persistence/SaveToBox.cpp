@@ -1,9 +1,9 @@
-#include "warp/SaveToBox.h"
+#include "persistence/SaveToBox.h"
 
 #include <memory>
 
-#include "link/Protocol.h"
-#include "warp/SaveToBoxOperation.h"
+#include "protocol/Protocol.h"
+#include "persistence/SaveToBoxOperation.h"
 
 namespace zevir {
 

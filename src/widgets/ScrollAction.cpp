@@ -1,4 +1,4 @@
-#include "app/ScrollAction.h"
+#include "widgets/ScrollAction.h"
 
 #include <QAbstractSlider>
 #include <QKeyEvent>

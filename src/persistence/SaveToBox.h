@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "core/Context.h"
+#include "link/Context.h"
 #include "link/OperationRunner.h"
 #include "persistence/BoxProfiles.h"
 

@@ -2,8 +2,8 @@
 // channel's warp all follow.
 #pragma once
 
-#include "core/Context.h"
-#include "link/ChannelSetup.h"
+#include "link/Context.h"
+#include "tool/ChannelSetup.h"
 #include "warp/MeshUpload.h"
 
 namespace zevir {

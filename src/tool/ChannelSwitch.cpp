@@ -1,4 +1,4 @@
-#include "core/ChannelSwitch.h"
+#include "tool/ChannelSwitch.h"
 
 #include "warp/WarpCalculator.h"
 #include "warp/WarpMathError.h"

@@ -6,8 +6,8 @@
 #include <functional>
 #include <string_view>
 
-#include "core/ToolState.h"
-#include "core/ToolView.h"
+#include "model/ToolState.h"
+#include "model/ToolView.h"
 #include "link/CommandPort.h"
 
 namespace zevir {

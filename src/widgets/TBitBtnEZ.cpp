@@ -1,4 +1,4 @@
-#include "app/TBitBtnEZ.h"
+#include "widgets/TBitBtnEZ.h"
 
 namespace zevir {
 

@@ -7,7 +7,7 @@
 #include <array>
 #include <functional>
 
-#include "core/Context.h"
+#include "link/Context.h"
 #include "link/BoxOperation.h"
 
 namespace zevir {

@@ -2,7 +2,7 @@
 // box which channel and page the tool works on.
 #pragma once
 
-#include "core/Context.h"
+#include "link/Context.h"
 #include "link/ReplyDispatcher.h"
 #include "warp/BoxCursor.h"
 

@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 
-#include "core/ChannelState.h"
-#include "warp/MeshTable.h"
+#include "model/ChannelState.h"
+#include "protocol/MeshTable.h"
 
 namespace zevir {
 

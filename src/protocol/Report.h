@@ -11,7 +11,7 @@
 #include <span>
 #include <string_view>
 
-#include "link/Protocol.h"
+#include "protocol/Protocol.h"
 
 namespace zevir {
 

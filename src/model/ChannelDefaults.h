@@ -1,7 +1,7 @@
 // The defaults a channel starts from and returns to on a reset.
 #pragma once
 
-#include "core/ToolState.h"
+#include "model/ToolState.h"
 
 namespace zevir {
 

@@ -2,7 +2,7 @@
 // line, fuzzing, benchmarks) its side effects on the view go nowhere.
 #pragma once
 
-#include "core/ToolView.h"
+#include "model/ToolView.h"
 
 namespace zevir {
 

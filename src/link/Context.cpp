@@ -1,6 +1,6 @@
-#include "core/Context.h"
+#include "link/Context.h"
 
-#include "core/NullView.h"
+#include "model/NullView.h"
 #include "link/OperationRunner.h"
 
 #include <chrono>

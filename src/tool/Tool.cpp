@@ -1,6 +1,6 @@
-#include "core/Tool.h"
+#include "tool/Tool.h"
 
-#include "core/ChannelDefaults.h"
+#include "model/ChannelDefaults.h"
 
 namespace zevir {
 

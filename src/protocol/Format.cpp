@@ -1,4 +1,4 @@
-#include "core/Format.h"
+#include "protocol/Format.h"
 
 #include <cstdio>
 

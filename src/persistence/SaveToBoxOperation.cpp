@@ -1,6 +1,6 @@
-#include "warp/SaveToBoxOperation.h"
+#include "persistence/SaveToBoxOperation.h"
 
-#include "link/Protocol.h"
+#include "protocol/Protocol.h"
 #include "uniformity/Uniformity.h"
 
 namespace zevir {

@@ -8,9 +8,9 @@
 #include "blend/BlendGamma.h"
 #include "blend/BlendZones.h"
 #include "blend/ColourAdjust.h"
-#include "core/ChannelSwitch.h"
-#include "core/Context.h"
-#include "link/ChannelSetup.h"
+#include "tool/ChannelSwitch.h"
+#include "link/Context.h"
+#include "tool/ChannelSetup.h"
 #include "link/DeviceLink.h"
 #include "link/HidDevice.h"
 #include "link/OperationRunner.h"
@@ -24,7 +24,7 @@
 #include "videowall/VideoWall.h"
 #include "warp/BoxCursor.h"
 #include "warp/MeshUpload.h"
-#include "warp/SaveToBox.h"
+#include "persistence/SaveToBox.h"
 #include "warp/WarpEditor.h"
 
 namespace zevir {

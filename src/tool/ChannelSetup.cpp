@@ -1,9 +1,9 @@
-#include "link/ChannelSetup.h"
+#include "tool/ChannelSetup.h"
 
 #include "link/OperationRunner.h"
 
-#include "core/ChannelDefaults.h"
-#include "core/Format.h"
+#include "model/ChannelDefaults.h"
+#include "protocol/Format.h"
 #include "warp/WarpModel.h"
 
 namespace zevir {

@@ -1,4 +1,4 @@
-#include "link/Report.h"
+#include "protocol/Report.h"
 
 #include <algorithm>
 #include <cstdlib>
