@@ -6,15 +6,15 @@
 #include <QSlider>
 
 #include "app/TMainForm.h"
-#include "blend/ui/EdgeBlend1Page.h"
-#include "blend/ui/EdgeBlend2Page.h"
-#include "blend/ui/EdgeBlendController.h"
+#include "ui/blend/EdgeBlend1Page.h"
+#include "ui/blend/EdgeBlend2Page.h"
+#include "ui/blend/EdgeBlendController.h"
 #include "tool/Tool.h"
 #include "uniformity/Uniformity.h"
-#include "uniformity/ui/UniformityPage.h"
-#include "videowall/ui/VideoWallPage.h"
-#include "warp/ui/WarpAdjustController.h"
-#include "warp/ui/WarpAdjustPage.h"
+#include "ui/uniformity/UniformityPage.h"
+#include "ui/videowall/VideoWallPage.h"
+#include "ui/warp/WarpAdjustController.h"
+#include "ui/warp/WarpAdjustPage.h"
 
 namespace zevir {
 

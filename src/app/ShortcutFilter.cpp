@@ -13,11 +13,11 @@
 #include "model/ChannelDefaults.h"
 #include "tool/Tool.h"
 #include "link/ResetCommands.h"
-#include "uniformity/ui/UniformityController.h"
-#include "uniformity/ui/UniformityPage.h"
+#include "ui/uniformity/UniformityController.h"
+#include "ui/uniformity/UniformityPage.h"
 #include "warp/GridModes.h"
-#include "warp/ui/WarpAdjustController.h"
-#include "warp/ui/WarpAdjustPage.h"
+#include "ui/warp/WarpAdjustController.h"
+#include "ui/warp/WarpAdjustPage.h"
 
 namespace zevir {
 

@@ -11,8 +11,8 @@
 #include "widgets/TBitBtnEZ.h"
 #include "app/TMainForm.h"
 #include "app/lang/LanguageTables.h"
-#include "uniformity/ui/UniformityPage.h"
-#include "warp/ui/WarpAdjustPage.h"
+#include "ui/uniformity/UniformityPage.h"
+#include "ui/warp/WarpAdjustPage.h"
 
 namespace zevir {
 

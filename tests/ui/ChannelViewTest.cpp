@@ -19,14 +19,14 @@
 
 #include "WindowHarness.h"
 #include "app/RightPanel.h"
-#include "blend/ui/EdgeBlend1Page.h"
-#include "blend/ui/EdgeBlend2Page.h"
-#include "blend/ui/EdgeBlendController.h"
-#include "uniformity/ui/UniformityController.h"
-#include "uniformity/ui/UniformityPage.h"
-#include "videowall/ui/VideoWallPage.h"
+#include "ui/blend/EdgeBlend1Page.h"
+#include "ui/blend/EdgeBlend2Page.h"
+#include "ui/blend/EdgeBlendController.h"
+#include "ui/uniformity/UniformityController.h"
+#include "ui/uniformity/UniformityPage.h"
+#include "ui/videowall/VideoWallPage.h"
 #include "warp/BoxCursor.h"
-#include "warp/ui/WarpAdjustPage.h"
+#include "ui/warp/WarpAdjustPage.h"
 
 using namespace zevir;
 using namespace zevir::test;

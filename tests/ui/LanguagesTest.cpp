@@ -22,13 +22,13 @@
 #include "widgets/TBitBtnEZ.h"
 #include "app/TMainForm.h"
 #include "app/lang/LanguageTables.h"
-#include "blend/ui/EdgeBlend1Page.h"
-#include "blend/ui/EdgeBlend2Page.h"
+#include "ui/blend/EdgeBlend1Page.h"
+#include "ui/blend/EdgeBlend2Page.h"
 #include "tool/Tool.h"
 #include "sim/SimulatorBackend.h"
-#include "uniformity/ui/UniformityPage.h"
-#include "videowall/ui/VideoWallPage.h"
-#include "warp/ui/WarpAdjustPage.h"
+#include "ui/uniformity/UniformityPage.h"
+#include "ui/videowall/VideoWallPage.h"
+#include "ui/warp/WarpAdjustPage.h"
 
 using namespace zevir;
 

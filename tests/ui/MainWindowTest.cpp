@@ -24,15 +24,15 @@
 #include "widgets/TBitBtnEZ.h"
 #include "app/TMainForm.h"
 #include "app/lang/LanguageTables.h"
-#include "blend/ui/EdgeBlend1Page.h"
+#include "ui/blend/EdgeBlend1Page.h"
 #include "tool/Tool.h"
-#include "service/ui/RegisterPage.h"
+#include "ui/service/RegisterPage.h"
 #include "sim/BoxSimulator.h"
 #include "sim/SimulatorBackend.h"
-#include "uniformity/ui/UniformityPage.h"
-#include "videowall/ui/MaskPage.h"
-#include "videowall/ui/VideoWallPage.h"
-#include "warp/ui/WarpAdjustPage.h"
+#include "ui/uniformity/UniformityPage.h"
+#include "ui/videowall/MaskPage.h"
+#include "ui/videowall/VideoWallPage.h"
+#include "ui/warp/WarpAdjustPage.h"
 
 using namespace zevir;
 

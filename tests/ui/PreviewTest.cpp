@@ -14,8 +14,8 @@
 
 #include "WindowHarness.h"
 #include "app/RightPanel.h"
-#include "render/ui/PreviewWidget.h"
-#include "render/ui/PreviewWindow.h"
+#include "ui/preview/PreviewWidget.h"
+#include "ui/preview/PreviewWindow.h"
 #include "warp/WarpModel.h"
 
 using namespace zevir;

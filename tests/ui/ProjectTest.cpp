@@ -10,9 +10,9 @@
 #include "WindowHarness.h"
 #include "app/RightPanel.h"
 #include "app/RightPanelController.h"
-#include "blend/ui/EdgeBlend1Page.h"
+#include "ui/blend/EdgeBlend1Page.h"
 #include "model/ChannelDefaults.h"
-#include "videowall/ui/VideoWallPage.h"
+#include "ui/videowall/VideoWallPage.h"
 
 using namespace zevir;
 using namespace zevir::test;

@@ -14,8 +14,8 @@
 #include <memory>
 
 #include "widgets/ScrollAction.h"
-#include "blend/ui/EdgeBlendController.h"
-#include "uniformity/ui/UniformityController.h"
+#include "ui/blend/EdgeBlendController.h"
+#include "ui/uniformity/UniformityController.h"
 
 using namespace zevir;
 

@@ -28,9 +28,9 @@
 #include "app/RightPanel.h"
 #include "app/StatusLine.h"
 #include "widgets/TBitBtnEZ.h"
-#include "uniformity/ui/UniformityPage.h"
-#include "warp/ui/WarpAdjustController.h"
-#include "warp/ui/WarpAdjustPage.h"
+#include "ui/uniformity/UniformityPage.h"
+#include "ui/warp/WarpAdjustController.h"
+#include "ui/warp/WarpAdjustPage.h"
 
 using namespace zevir;
 using namespace zevir::test;

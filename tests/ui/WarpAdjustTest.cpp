@@ -27,11 +27,11 @@
 #include "app/TMainForm.h"
 #include "app/lang/LanguageTables.h"
 #include "tool/Tool.h"
-#include "service/ui/RegisterPage.h"
+#include "ui/service/RegisterPage.h"
 #include "sim/BoxSimulator.h"
 #include "sim/SimulatorBackend.h"
 #include "warp/GridModes.h"
-#include "warp/ui/WarpAdjustPage.h"
+#include "ui/warp/WarpAdjustPage.h"
 
 using namespace zevir;
 using zevir::test::PumpUntil;

@@ -1,4 +1,4 @@
-#include "uniformity/ui/UniformityController.h"
+#include "ui/uniformity/UniformityController.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,7 +11,7 @@
 #include "widgets/TBitBtnEZ.h"
 #include "tool/Tool.h"
 #include "uniformity/Uniformity.h"
-#include "uniformity/ui/UniformityPage.h"
+#include "ui/uniformity/UniformityPage.h"
 
 namespace zevir {
 

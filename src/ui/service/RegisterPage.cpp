@@ -1,4 +1,4 @@
-#include "service/ui/RegisterPage.h"
+#include "ui/service/RegisterPage.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -1,4 +1,4 @@
-#include "videowall/ui/VideoWallController.h"
+#include "ui/videowall/VideoWallController.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -10,8 +10,8 @@
 #include "widgets/ScrollAction.h"
 #include "tool/Tool.h"
 #include "videowall/VideoWall.h"
-#include "videowall/ui/MaskPage.h"
-#include "videowall/ui/VideoWallPage.h"
+#include "ui/videowall/MaskPage.h"
+#include "ui/videowall/VideoWallPage.h"
 
 namespace zevir {
 

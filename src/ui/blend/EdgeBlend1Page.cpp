@@ -1,4 +1,4 @@
-#include "blend/ui/EdgeBlend1Page.h"
+#include "ui/blend/EdgeBlend1Page.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

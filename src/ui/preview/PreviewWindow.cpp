@@ -1,4 +1,4 @@
-#include "render/ui/PreviewWindow.h"
+#include "ui/preview/PreviewWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,7 +15,7 @@
 #include "tool/Tool.h"
 #include "render/MeshRenderer.h"
 #include "render/Overlays.h"
-#include "render/ui/PreviewWidget.h"
+#include "ui/preview/PreviewWidget.h"
 
 namespace zevir {
 

@@ -1,4 +1,4 @@
-#include "render/ui/PreviewWidget.h"
+#include "ui/preview/PreviewWidget.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "warp/ui/WarpAdjustPage.h"
+#include "ui/warp/WarpAdjustPage.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

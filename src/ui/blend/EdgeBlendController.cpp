@@ -1,4 +1,4 @@
-#include "blend/ui/EdgeBlendController.h"
+#include "ui/blend/EdgeBlendController.h"
 
 #include <QAbstractSlider>
 #include <QCheckBox>
@@ -14,8 +14,8 @@
 #include "blend/BlendGamma.h"
 #include "blend/BlendZones.h"
 #include "blend/ColourAdjust.h"
-#include "blend/ui/EdgeBlend1Page.h"
-#include "blend/ui/EdgeBlend2Page.h"
+#include "ui/blend/EdgeBlend1Page.h"
+#include "ui/blend/EdgeBlend2Page.h"
 #include "tool/Tool.h"
 
 namespace zevir {

@@ -1,4 +1,4 @@
-#include "videowall/ui/VideoWallPage.h"
+#include "ui/videowall/VideoWallPage.h"
 
 #include <QGroupBox>
 #include <QLabel>

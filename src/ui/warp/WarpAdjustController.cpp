@@ -1,4 +1,4 @@
-#include "warp/ui/WarpAdjustController.h"
+#include "ui/warp/WarpAdjustController.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -13,7 +13,7 @@
 #include "tool/Tool.h"
 #include "warp/GridModes.h"
 #include "warp/WarpMathError.h"
-#include "warp/ui/WarpAdjustPage.h"
+#include "ui/warp/WarpAdjustPage.h"
 
 namespace zevir {
 

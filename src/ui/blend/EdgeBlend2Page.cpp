@@ -1,4 +1,4 @@
-#include "blend/ui/EdgeBlend2Page.h"
+#include "ui/blend/EdgeBlend2Page.h"
 
 #include <QGroupBox>
 #include <QLabel>

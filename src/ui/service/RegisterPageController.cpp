@@ -1,4 +1,4 @@
-#include "service/ui/RegisterPageController.h"
+#include "ui/service/RegisterPageController.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -9,7 +9,7 @@
 #include <QTableWidget>
 
 #include "service/RegisterInspector.h"
-#include "service/ui/RegisterPage.h"
+#include "ui/service/RegisterPage.h"
 
 namespace zevir {
 

@@ -1,4 +1,4 @@
-#include "videowall/ui/MaskPage.h"
+#include "ui/videowall/MaskPage.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "uniformity/ui/UniformityPage.h"
+#include "ui/uniformity/UniformityPage.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
