@@ -15,7 +15,6 @@
 #include <QToolButton>
 
 #include "app/BoxChooser.h"
-#include "app/ChannelView.h"
 #include "app/HelpDialog.h"
 #include "app/LanguageApplier.h"
 #include "app/LogWindow.h"
@@ -24,7 +23,6 @@
 #include "app/ShortcutFilter.h"
 #include "app/ShortcutHelp.h"
 #include "app/StatusLine.h"
-#include "widgets/TBitBtnEZ.h"
 #include "app/lang/LanguageTables.h"
 #include "ui/blend/EdgeBlend1Page.h"
 #include "ui/blend/EdgeBlend2Page.h"
@@ -41,6 +39,8 @@
 #include "ui/videowall/VideoWallPage.h"
 #include "ui/warp/WarpAdjustController.h"
 #include "ui/warp/WarpAdjustPage.h"
+#include "widgets/PageShowFilter.h"
+#include "widgets/TBitBtnEZ.h"
 
 namespace zevir {
 
@@ -90,20 +90,25 @@ TMainForm::TMainForm(Tool& tool, LanguageTables& languages, QWidget* parent)
     Mask->setEnabled(false);
     TntTabSheet2->setEnabled(false);
     // Before the first view refresh, so that it runs the handlers of the sliders it sets.
-    EdgeBlendHandlers = new EdgeBlendController(tool_, *TabEdgeBlend1, *TabEdgeBlend2,
-                                                TabWarpAdjust->CBPatternSel, this);
-    UniformityHandlers =
-        new UniformityController(tool_, *TabUniformity, TabWarpAdjust->CBPatternSel, this);
-    VideoWallHandlers =
-        new VideoWallController(tool_, *TabVideoWall, Mask, TabWarpAdjust->CBPatternSel, this);
-    WarpHandlers = new WarpAdjustController(tool_, *TabWarpAdjust, this);
-    RegisterHandlers = new RegisterPageController(tool_.inspector(), *TntTabSheet2, this);
-    view_ = std::make_unique<ChannelView>(*this, *WarpHandlers);
+    QComboBox* patternSel = TabWarpAdjust->CBPatternSel;
+    warpController = new WarpAdjustController(tool_, *TabWarpAdjust, this);
+    edgeBlendController =
+        new EdgeBlendController(tool_, *TabEdgeBlend1, *TabEdgeBlend2, patternSel, this);
+    uniformityController = new UniformityController(tool_, *TabUniformity, patternSel, this);
+    videoWallController = new VideoWallController(tool_, *TabVideoWall, Mask, patternSel, this);
+    registerController = new RegisterPageController(tool_.inspector(), *TntTabSheet2, this);
+    // The order in which a channel is shown: warp, blend, uniformity, video wall.
+    controllers_ = {warpController, edgeBlendController, uniformityController,
+                    videoWallController, registerController};
+    PageShowFilter::Install(*warpController, warpController);
+    PageShowFilter::Install(*edgeBlendController, edgeBlendController);
+    PageShowFilter::Install(*uniformityController, uniformityController);
+    PageShowFilter::Install(*videoWallController, videoWallController);
 
     Panel = new RightPanel(this);
-    PanelHandlers = new RightPanelController(tool_, *Panel, this, this);
+    panelController = new RightPanelController(tool_, *Panel, this, this);
     // Every key reaches the shortcuts before the focused control.
-    Shortcuts = new ShortcutFilter(*this, *WarpHandlers, *UniformityHandlers, this);
+    Shortcuts = new ShortcutFilter(*this, *warpController, *uniformityController, this);
     qApp->installEventFilter(Shortcuts);
 
     // The log lies below the client area: kept for diagnosis, never seen.
@@ -341,19 +346,17 @@ bool TMainForm::ChannelButtonEnabled(int channel) const
 
 void TMainForm::UpdataChannelData()
 {
-    view_->UpdataChannelData();
+    for (PageController* controller : controllers_)
+        controller->ShowChannel();
 }
 
 void TMainForm::RunActivePageShowHandler()
 {
-    switch (PCMain->currentIndex()) {
-    case PageWarpAdjust: WarpHandlers->TabWarpAdjustShow(); break;
-    case PageVideoWall: VideoWallHandlers->TabVideoWallShow(); break;
-    case PageEdgeBlend1: EdgeBlendHandlers->TabEdgeBlend1Show(); break;
-    case PageEdgeBlend2: EdgeBlendHandlers->TabEdgeBlend2Show(); break;
-    case PageUniformity: UniformityHandlers->TabUniformityShow(); break;
-    default: break;
-    }
+    QWidget* page = PCMain->currentWidget();
+    for (PageController* controller : controllers_)
+        for (QWidget* shown : controller->pages())
+            if (shown == page)
+                controller->PageShown(page);
 }
 
 void TMainForm::ShowOperationProgress(const OperationProgress& progress)

@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <memory>
+#include <vector>
 
 #include "model/ToolView.h"
 
@@ -19,12 +19,12 @@ namespace zevir {
 
 class EdgeBlend1Page;
 class EdgeBlend2Page;
-class ChannelView;
 class EdgeBlendController;
 class HelpDialog;
 class LanguageTables;
 class LogWindow;
 class MaskPage;
+class PageController;
 class PreviewWindow;
 class RegisterPage;
 class RegisterPageController;
@@ -112,13 +112,12 @@ class TMainForm : public QWidget, public ToolView {
     MaskPage* Mask;
     RegisterPage* TntTabSheet2;
     RightPanel* Panel;
-    // The handlers of the blend, uniformity and video-wall pages.
-    EdgeBlendController* EdgeBlendHandlers;
-    UniformityController* UniformityHandlers;
-    VideoWallController* VideoWallHandlers;
-    WarpAdjustController* WarpHandlers;
-    RightPanelController* PanelHandlers;
-    RegisterPageController* RegisterHandlers;
+    WarpAdjustController* warpController;
+    EdgeBlendController* edgeBlendController;
+    UniformityController* uniformityController;
+    VideoWallController* videoWallController;
+    RegisterPageController* registerController;
+    RightPanelController* panelController;
     ShortcutFilter* Shortcuts;
     QPlainTextEdit* TntMemo1;
     StatusLine* Status;
@@ -137,7 +136,8 @@ class TMainForm : public QWidget, public ToolView {
   private:
     void TntFormCreate();
 
-    std::unique_ptr<ChannelView> view_;
+    // Every page's controller, in the order a channel is shown on the pages.
+    std::vector<PageController*> controllers_;
 
     Tool& tool_;
     LanguageTables& languages_;

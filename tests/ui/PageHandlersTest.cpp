@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "SentFrames.h"
+#include "widgets/PageShowFilter.h"
 #include "widgets/ScrollAction.h"
 #include "widgets/TBitBtnEZ.h"
 #include "ui/blend/EdgeBlend1Page.h"
@@ -137,9 +138,13 @@ void PageHandlersTest::init()
     tabs->addTab(page1, "Edge Blend 1");
     tabs->addTab(page2, "Edge Blend 2");
     tabs->addTab(uniPage, "Uniformity");
-    new EdgeBlendController(*tool, *page1, *page2, patternSel, tabs.get());
-    new VideoWallController(*tool, *wallPage, nullptr, patternSel, tabs.get());
-    new UniformityController(*tool, *uniPage, patternSel, tabs.get());
+    auto* blend = new EdgeBlendController(*tool, *page1, *page2, patternSel, tabs.get());
+    auto* wall = new VideoWallController(*tool, *wallPage, nullptr, patternSel, tabs.get());
+    auto* uniformity = new UniformityController(*tool, *uniPage, patternSel, tabs.get());
+    // As the window does: each controller hears when its pages come to the front.
+    PageShowFilter::Install(*blend, blend);
+    PageShowFilter::Install(*wall, wall);
+    PageShowFilter::Install(*uniformity, uniformity);
     tabs->resize(560, 420);
     tabs->show();
     QVERIFY(QTest::qWaitForWindowExposed(tabs.get()));

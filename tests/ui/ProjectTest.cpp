@@ -24,7 +24,7 @@ class TestProject : public QObject {
     ToolState& state() { return h->tool->state(); }
     void Choose(const QString& path)
     {
-        h->form->PanelHandlers->setFileChooser([path](bool) { return path; });
+        h->form->panelController->setFileChooser([path](bool) { return path; });
     }
 
   private slots:

@@ -487,7 +487,7 @@ void ShortcutsTest::warpArrows()
 
     QVERIFY(Start());
     WarpAdjustPage& page = *form().TabWarpAdjust;
-    form().WarpHandlers->WPModeBtnClick(1);
+    form().warpController->WPModeBtnClick(1);
     ChannelState& ch = state().current();
     ch.CursorCol = 8;
     ch.CursorRow = 8;
@@ -597,7 +597,7 @@ void ShortcutsTest::modeKey()
 
     QVERIFY(Start());
     WarpAdjustPage& page = *form().TabWarpAdjust;
-    form().WarpHandlers->WPModeBtnClick(from);
+    form().warpController->WPModeBtnClick(from);
     state().current().CursorCol = 16;
     QVERIFY(Prepare(TMainForm::PageWarpAdjust, page.TBAdjustStep));
     KeyRecorder reached(page.TBAdjustStep);
@@ -871,7 +871,7 @@ void ShortcutsTest::linkDownLetsEveryKeyThrough()
 
     // Connected once, so that the box's channels are known, then disconnected.
     QVERIFY(Start());
-    form().WarpHandlers->WPModeBtnClick(1);
+    form().warpController->WPModeBtnClick(1);
     state().current().CursorCol = 8;
     state().current().CursorRow = 8;
     h->tool->link().LinkBtnClick();

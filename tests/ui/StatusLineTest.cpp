@@ -337,7 +337,7 @@ class TestStatusLine : public QObject {
         // line says so and, as work was lost, a message box says it too.
         w->box->SetLatency(std::chrono::milliseconds(0));
         w->box->SetSilent(true);
-        w->form->WarpHandlers->BtnSaveMapClick(2);
+        w->form->warpController->BtnSaveMapClick(2);
         QVERIFY(QTest::qWaitFor(
             [&] {
                 return status.ActivityText().endsWith(QStringLiteral(
@@ -355,7 +355,7 @@ class TestStatusLine : public QObject {
         QVERIFY(w->Connect());
         QVERIFY(w->Show());
         w->box->SetSilent(true);
-        w->form->WarpHandlers->BtnSaveMapClick(2);
+        w->form->warpController->BtnSaveMapClick(2);
         w->form->ShowLog();
         QPlainTextEdit* text = w->form->LogView->Text;
         QVERIFY(QTest::qWaitFor(
@@ -521,7 +521,7 @@ class TestStatusLine : public QObject {
 
         // A Save to Box that the box leaves unanswered.
         w->box->SetSilent(true);
-        w->form->WarpHandlers->BtnSaveMapClick(2);
+        w->form->warpController->BtnSaveMapClick(2);
         QVERIFY(QTest::qWaitFor(
             [&] {
                 return w->form->TntMemo1->toPlainText().contains(

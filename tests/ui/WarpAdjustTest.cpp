@@ -199,7 +199,7 @@ private slots:
         const auto offsets = state().current().GridOffset;
 
         const QString path = dir->filePath("round.pxw");
-        form->PanelHandlers->setFileChooser([&](bool) { return path; });
+        form->panelController->setFileChooser([&](bool) { return path; });
         form->Panel->TntButton1->click();
         QVERIFY(QFile::exists(path));
         page().BtnReset->click();
@@ -210,7 +210,7 @@ private slots:
         QVERIFY(PumpUntil([&] { return !state().waiting(); }));
         QVERIFY(box->MeshX(0).words == state().MeshX.words);
 
-        form->PanelHandlers->setFileChooser([](bool) { return QString(); });
+        form->panelController->setFileChooser([](bool) { return QString(); });
         box->ClearReceived();
         form->Panel->TntButton2->click();  // cancelled: nothing happens
         QCOMPARE(box->ReceivedCount(), size_t(0));

@@ -3,7 +3,6 @@
 #include <QAbstractSlider>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
@@ -102,8 +101,6 @@ EdgeBlendController::EdgeBlendController(Tool& tool, EdgeBlend1Page& page1, Edge
     // toggled: the hidden box changes only from code, and that must run the handler.
     connect(page1.CBMarker, &QCheckBox::toggled, this, &EdgeBlendController::CBMarkerClick);
 
-    page1.installEventFilter(this);
-    page2.installEventFilter(this);
 }
 
 QString EdgeBlendController::TenthsLabel(int tenths)
@@ -349,6 +346,57 @@ void EdgeBlendController::BtnColorOffsetRstClick()
     }
 }
 
+void EdgeBlendController::ShowChannel()
+{
+    // The handlers that run here store into the same channel, so each step
+    // reads the field afresh; the value texts show the stored field even
+    // where a slider clamped it.
+    const auto ch = [this]() -> const ChannelState& { return ctx_.state.current(); };
+    const auto show = [](QAbstractSlider* slider, QLabel* label, int field) {
+        slider->setValue(field);
+        label->setText(QString::number(field));
+    };
+    EdgeBlend1Page& b1 = page1_;
+    EdgeBlend2Page& b2 = page2_;
+    b1.CBMarker->setChecked(ch().Marker != 0);
+
+    show(b1.SBEdgeLeft, b1.STEdgeLeftVal, ch().EdgeLeft);
+    show(b1.SBEdgeRight, b1.STEdgeRightVal, ch().EdgeRight);
+    show(b1.SBEdgeTop, b1.STEdgeTopVal, ch().EdgeTop);
+    show(b1.SBEdgeBottom, b1.STEdgeBottomVal, ch().EdgeBottom);
+
+    show(b2.SBEdgeLeftShift, b2.STEdgeLeftShiftVal, ch().EdgeLeftShift);
+    show(b2.SBEdgeRightShift, b2.STEdgeRightShiftVal, ch().EdgeRightShift);
+    show(b2.SBEdgeTopShift, b2.STEdgeTopShiftVal, ch().EdgeTopShift);
+    show(b2.SBEdgeBottomShift, b2.STEdgeBottomShiftVal, ch().EdgeBottomShift);
+
+    b1.SCGammaTrans->setValue(ch().GammaTrans);
+    b1.STGammaTransVal->setText(TenthsLabel(b1.SCGammaTrans->value()));
+    b1.SCGammaGain->setValue(ch().GammaGain);
+    b1.STGammaGainVal->setText(QString::number(b1.SCGammaGain->value()));
+    b1.SCBias->setValue(ch().Bias);
+    b1.STBiasVal->setText(TenthsLabel(b1.SCBias->value()));
+
+    show(b2.SBCornerTL, b2.STCornerTLVal, ch().CornerTL);
+    show(b2.SBCornerTR, b2.STCornerTRVal, ch().CornerTR);
+    show(b2.SBCornerBL, b2.STCornerBLVal, ch().CornerBL);
+    show(b2.SBCornerBR, b2.STCornerBRVal, ch().CornerBR);
+
+    show(b1.SBTransOffsetR, b1.STTransOffsetRVal, ch().TransOffsetR);
+    show(b1.SBTransOffsetG, b1.STTransOffsetGVal, ch().TransOffsetG);
+    show(b1.SBTransOffsetB, b1.STTransOffsetBVal, ch().TransOffsetB);
+    show(b1.SBNonTransOffsetR, b1.STNonTransOffsetRVal, ch().NonTransOffsetR);
+    show(b1.SBNonTransOffsetG, b1.STNonTransOffsetGVal, ch().NonTransOffsetG);
+    show(b1.SBNonTransOffsetB, b1.STNonTransOffsetBVal, ch().NonTransOffsetB);
+
+    show(b2.SCColorGainR, b2.STColorGainRVal, ch().ColorGainR);
+    show(b2.SCColorGainG, b2.STColorGainGVal, ch().ColorGainG);
+    show(b2.SCColorGainB, b2.STColorGainBVal, ch().ColorGainB);
+    show(b2.SCColorOffsetR, b2.STColorOffsetRVal, ch().ColorOffsetR);
+    show(b2.SCColorOffsetG, b2.STColorOffsetGVal, ch().ColorOffsetG);
+    show(b2.SCColorOffsetB, b2.STColorOffsetBVal, ch().ColorOffsetB);
+}
+
 void EdgeBlendController::CBMarkerClick(bool checked)
 {
     zones_.SetMarkerFlag(checked);
@@ -378,17 +426,17 @@ void EdgeBlendController::TabEdgeBlend2Show()
     zones_.EdgeBlendTabShown();
 }
 
-bool EdgeBlendController::eventFilter(QObject* watched, QEvent* event)
+std::vector<QWidget*> EdgeBlendController::pages() const
 {
-    // A page is shown when it comes to the front of the page control; the
-    // window's own show and restore are spontaneous and change nothing.
-    if (event->type() == QEvent::Show && !event->spontaneous()) {
-        if (watched == &page1_)
-            TabEdgeBlend1Show();
-        else if (watched == &page2_)
-            TabEdgeBlend2Show();
-    }
-    return QObject::eventFilter(watched, event);
+    return {&page1_, &page2_};
+}
+
+void EdgeBlendController::PageShown(QWidget* page)
+{
+    if (page == &page1_)
+        TabEdgeBlend1Show();
+    else if (page == &page2_)
+        TabEdgeBlend2Show();
 }
 
 } // namespace zevir

@@ -8,6 +8,8 @@
 
 #include <array>
 
+#include "widgets/PageController.h"
+
 class QAbstractSlider;
 class QComboBox;
 class QLabel;
@@ -22,7 +24,7 @@ class EdgeBlend2Page;
 class Tool;
 struct Context;
 
-class EdgeBlendController : public QObject {
+class EdgeBlendController : public QObject, public PageController {
     Q_OBJECT
   public:
     // patternSel: the Warp Adjust page's pattern selector, which the show
@@ -68,8 +70,11 @@ class EdgeBlendController : public QObject {
     void TabEdgeBlend1Show();
     void TabEdgeBlend2Show();
 
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // PageController
+    std::vector<QWidget*> pages() const override;
+    void PageShown(QWidget* page) override;
+    // Marker, edges, shifts, gamma, corners, offsets, colour: in this order.
+    void ShowChannel() override;
 
   private:
     struct Row {

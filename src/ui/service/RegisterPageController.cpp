@@ -129,4 +129,9 @@ bool RegisterPageController::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
+std::vector<QWidget*> RegisterPageController::pages() const
+{
+    return {&page_};
+}
+
 }  // namespace zevir

@@ -5,12 +5,14 @@
 
 #include <QObject>
 
+#include "widgets/PageController.h"
+
 namespace zevir {
 
 class RegisterInspector;
 class RegisterPage;
 
-class RegisterPageController : public QObject {
+class RegisterPageController : public QObject, public PageController {
     Q_OBJECT
 public:
     RegisterPageController(RegisterInspector& inspector, RegisterPage& page,
@@ -18,6 +20,9 @@ public:
 
     void RegGridSelectCell(int col, int row);
     void EdIntToHexChange(const QString& text);
+
+    // PageController: the page shows the box's registers, not a channel.
+    std::vector<QWidget*> pages() const override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -44,7 +43,6 @@ UniformityController::UniformityController(Tool& tool, UniformityPage& page, QCo
             &UniformityController::CBUniformityEnableClick);
     connect(page.CBUniformityAutoUpdate, &QCheckBox::toggled, this,
             &UniformityController::CBUniformityAutoUpdateClick);
-    page.installEventFilter(this);
 }
 
 QString UniformityController::GainFactorText(int position)
@@ -127,11 +125,25 @@ void UniformityController::TabUniformityShow()
     }
 }
 
-bool UniformityController::eventFilter(QObject* watched, QEvent* event)
+std::vector<QWidget*> UniformityController::pages() const
 {
-    if (watched == &page_ && event->type() == QEvent::Show && !event->spontaneous())
+    return {&page_};
+}
+
+void UniformityController::PageShown(QWidget* page)
+{
+    if (page == &page_)
         TabUniformityShow();
-    return QObject::eventFilter(watched, event);
+}
+
+void UniformityController::ShowChannel()
+{
+    // Kept within the grid of the current resolution, as the cursor moves are.
+    const UniPoint point = Uniformity::PointAtCursor(ctx_.state.current());
+    page_.UniOffsetValue->setValue(point.offset);
+    page_.UniGainValue->setValue(point.gain);
+    page_.CBUniformityEnable->setChecked(ctx_.state.current().UniEnable != 0);
+    page_.CBUniformityAutoUpdate->setChecked(ctx_.state.current().UniAutoUpdate != 0);
 }
 
 } // namespace zevir

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "uniformity/Uniformity.h"
+#include "widgets/PageController.h"
 
 class QComboBox;
 
@@ -16,7 +17,7 @@ class Tool;
 class UniformityPage;
 struct Context;
 
-class UniformityController : public QObject {
+class UniformityController : public QObject, public PageController {
     Q_OBJECT
   public:
     UniformityController(Tool& tool, UniformityPage& page, QComboBox* patternSel,
@@ -37,8 +38,11 @@ class UniformityController : public QObject {
     void BtnResetUniformityClick();
     void TabUniformityShow();
 
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // PageController
+    std::vector<QWidget*> pages() const override;
+    void PageShown(QWidget* page) override;
+    // The point under the uniformity cursor, then the two switches.
+    void ShowChannel() override;
 
   private:
     void MoveCursor(Uniformity::Move move);

@@ -1,7 +1,6 @@
 #include "ui/videowall/VideoWallController.h"
 
 #include <QComboBox>
-#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -41,7 +40,6 @@ VideoWallController::VideoWallController(Tool& tool, VideoWallPage& page, MaskPa
             [this, side](int p) { SBOverLapScroll(side, p); });
     connect(page.BtnOverLapReset, &QPushButton::clicked, this,
             &VideoWallController::BtnOverLapResetClick);
-    page.installEventFilter(this);
 
     if (mask_ != nullptr) {
         ScrollAction::Bind(
@@ -173,11 +171,46 @@ void VideoWallController::SBMSKUDScroll(int position)
     wall_.SendZoomCoommamd(wall_axis::Vertical, position);
 }
 
-bool VideoWallController::eventFilter(QObject* watched, QEvent* event)
+std::vector<QWidget*> VideoWallController::pages() const
 {
-    if (watched == &page_ && event->type() == QEvent::Show && !event->spontaneous())
+    if (mask_ == nullptr)
+        return {&page_};
+    return {&page_, mask_};
+}
+
+void VideoWallController::PageShown(QWidget* page)
+{
+    if (page == &page_)
         TabVideoWallShow();
-    return QObject::eventFilter(watched, event);
+}
+
+void VideoWallController::ShowChannel()
+{
+    const auto ch = [this]() -> const ChannelState& { return ctx_.state.current(); };
+    const auto resolution = [](int width, int height) {
+        return QStringLiteral("%1x%2").arg(width).arg(height);
+    };
+    VideoWallPage& wall = page_;
+    wall.SBHZoom->setValue(ch().HZoom);
+    wall.STHZoomVal->setText(QString::number(wall.SBHZoom->value() + 1));
+    wall.SBVZoom->setValue(ch().VZoom);
+    wall.STVZoomVal->setText(QString::number(wall.SBVZoom->value() + 1));
+    wall.SBHPan->setValue(ch().HPan);
+    wall.STHPanVal->setText(QString::number(wall.SBHPan->value() + 1));
+    wall.SBVPan->setValue(ch().VPan);
+    wall.STVPanVal->setText(QString::number(wall.SBVPan->value() + 1));
+
+    wall.SBOverLapLeft->setValue(ch().OverLapLeft);
+    wall.STOverLapLeftVal->setText(QString::number(wall.SBOverLapLeft->value()));
+    wall.SBOverLapRight->setValue(ch().OverLapRight);
+    wall.STOverLapRightVal->setText(QString::number(wall.SBOverLapRight->value()));
+    wall.SBOverLapTop->setValue(ch().OverLapTop);
+    wall.STOverLapTopVal->setText(QString::number(wall.SBOverLapTop->value()));
+    wall.SBOverLapBottom->setValue(ch().OverLapBottom);
+    wall.STOverLapBottomVal->setText(QString::number(wall.SBOverLapBottom->value()));
+
+    wall.STOutputRes->setText(resolution(ch().OutputWidth, ch().OutputHeight));
+    wall.STInputRes->setText(resolution(ch().InputWidth, ch().InputHeight));
 }
 
 } // namespace zevir

@@ -7,6 +7,8 @@
 
 #include <array>
 
+#include "widgets/PageController.h"
+
 class QComboBox;
 
 namespace zevir {
@@ -17,7 +19,7 @@ class VideoWall;
 class VideoWallPage;
 struct Context;
 
-class VideoWallController : public QObject {
+class VideoWallController : public QObject, public PageController {
     Q_OBJECT
   public:
     // mask and patternSel may be null.
@@ -43,8 +45,12 @@ class VideoWallController : public QObject {
     void SBMSKLRScroll(int position);
     void SBMSKUDScroll(int position);
 
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // PageController: the Video Wall page and the Mask page.
+    std::vector<QWidget*> pages() const override;
+    void PageShown(QWidget* page) override;
+    // Zoom before pan (a zoom that changes sets its axis's pan to 0 first),
+    // then the overlaps and the resolutions.
+    void ShowChannel() override;
 
   private:
     void ZoomChange(int axis, int position);

@@ -4,7 +4,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
@@ -18,7 +17,7 @@
 namespace zevir {
 
 WarpAdjustController::WarpAdjustController(Tool& tool, WarpAdjustPage& page, QObject* parent)
-    : QObject(parent), tool_(tool), page_(page), pageObject_(&page)
+    : QObject(parent), tool_(tool), page_(page)
 {
     using Dir = WarpEditor::Direction;
     connect(page.GridModeButtons, &QButtonGroup::idClicked, this,
@@ -48,7 +47,6 @@ WarpAdjustController::WarpAdjustController(Tool& tool, WarpAdjustPage& page, QOb
     for (int slot = 0; slot < WarpAdjustPage::SaveSlotCount; ++slot)
         connect(page.BtnSaveMap[static_cast<std::size_t>(slot)], &QPushButton::clicked, this,
                 [this, slot] { BtnSaveMapClick(slot); });
-    page.installEventFilter(this);
 }
 
 void WarpAdjustController::WPModeBtnClick(int mode)
@@ -119,13 +117,18 @@ void WarpAdjustController::ShowChannel()
     if (IsValidGridMode(ch.GridMode))
         if (QAbstractButton* button = page_.GridModeButtons->button(ch.GridMode))
             button->setChecked(true);
+    page_.ResInfo->setText(QStringLiteral("%1x%2").arg(ch.OutputWidth).arg(ch.OutputHeight));
 }
 
-bool WarpAdjustController::eventFilter(QObject* watched, QEvent* event)
+std::vector<QWidget*> WarpAdjustController::pages() const
 {
-    if (event->type() == QEvent::Show && watched == pageObject_ && !event->spontaneous())
+    return {&page_};
+}
+
+void WarpAdjustController::PageShown(QWidget* page)
+{
+    if (page == &page_)
         TabWarpAdjustShow();
-    return QObject::eventFilter(watched, event);
 }
 
 }  // namespace zevir

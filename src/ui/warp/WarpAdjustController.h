@@ -5,13 +5,14 @@
 #include <QObject>
 
 #include "warp/WarpEditor.h"
+#include "widgets/PageController.h"
 
 namespace zevir {
 
 class Tool;
 class WarpAdjustPage;
 
-class WarpAdjustController : public QObject {
+class WarpAdjustController : public QObject, public PageController {
     Q_OBJECT
 public:
     WarpAdjustController(Tool& tool, WarpAdjustPage& page, QObject* parent = nullptr);
@@ -28,17 +29,15 @@ public:
     void BtnSaveMapClick(int slot);
     void TabWarpAdjustShow();
 
-    // The controls of this page that show the current channel.
-    void ShowChannel();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // PageController
+    std::vector<QWidget*> pages() const override;
+    void PageShown(QWidget* page) override;
+    // Adjust step, pattern, grid mode and the output resolution.
+    void ShowChannel() override;
 
 private:
     Tool& tool_;
     WarpAdjustPage& page_;
-    // Compared, never followed, while events still arrive during tear-down.
-    const QObject* pageObject_;
 };
 
 }  // namespace zevir
