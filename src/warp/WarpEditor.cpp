@@ -29,6 +29,33 @@ std::size_t Idx(int i)
     return static_cast<std::size_t>(std::clamp(i, 0, LastLine));
 }
 
+// The step along one axis that keeps a point NeighbourGap short of its two
+// neighbours on that axis. `line` is the point's column or row, `lattice` its
+// lattice position on the axis, `neighbour(line)` a neighbour's position. On
+// the first line the limit is the position itself, not a step: the box's own
+// editor has always moved the first line so.
+template <typename Neighbour>
+std::int32_t KeepFromNeighbours(int line, std::int32_t lattice, std::int32_t step,
+                                Neighbour neighbour)
+{
+    const std::int32_t moved = lattice + step;
+    if (line == 0) {
+        const std::int32_t next = neighbour(line + 1);
+        return next > moved ? step : next - NeighbourGap;
+    }
+    if (line == LastLine) {
+        const std::int32_t previous = neighbour(line - 1);
+        return previous < moved ? step : previous + NeighbourGap - lattice;
+    }
+    const std::int32_t next = neighbour(line + 1);
+    const std::int32_t previous = neighbour(line - 1);
+    if (next <= moved)
+        return next - NeighbourGap - lattice;
+    if (previous >= moved)
+        return previous + NeighbourGap - lattice;
+    return step;
+}
+
 int CornerIndex(int col, int row)
 {
     return (col != 0 ? 1 : 0) + (row != 0 ? 2 : 0);
@@ -114,26 +141,9 @@ std::int32_t WarpEditor::CheckYValueRange(std::int32_t dy) const
     const ChannelState& ch = ctx_.state.current();
     const int c = static_cast<int>(Idx(ch.CursorCol));
     const int r = static_cast<int>(Idx(ch.CursorRow));
-    const std::int32_t lattice = ch.LatticeY[Idx(r)];
-    const std::int32_t y = lattice + dy;
-    const auto neighbour = [&](int row) {
+    return KeepFromNeighbours(r, ch.LatticeY[Idx(r)], dy, [&](int row) {
         return static_cast<std::int32_t>(ch.ControlGrid[Idx(c)][Idx(row)].y);
-    };
-    if (r == 0) {
-        const std::int32_t below = neighbour(r + 1);
-        return below > y ? dy : below - NeighbourGap;
-    }
-    if (r == LastLine) {
-        const std::int32_t above = neighbour(r - 1);
-        return above < y ? dy : above + NeighbourGap - lattice;
-    }
-    const std::int32_t below = neighbour(r + 1);
-    const std::int32_t above = neighbour(r - 1);
-    if (below <= y)
-        return below - NeighbourGap - lattice;
-    if (above >= y)
-        return above + NeighbourGap - lattice;
-    return dy;
+    });
 }
 
 std::int32_t WarpEditor::CheckXValueRange(std::int32_t dx) const
@@ -141,26 +151,9 @@ std::int32_t WarpEditor::CheckXValueRange(std::int32_t dx) const
     const ChannelState& ch = ctx_.state.current();
     const int c = static_cast<int>(Idx(ch.CursorCol));
     const int r = static_cast<int>(Idx(ch.CursorRow));
-    const std::int32_t lattice = ch.LatticeX[Idx(c)];
-    const std::int32_t x = lattice + dx;
-    const auto neighbour = [&](int col) {
+    return KeepFromNeighbours(c, ch.LatticeX[Idx(c)], dx, [&](int col) {
         return static_cast<std::int32_t>(ch.ControlGrid[Idx(col)][Idx(r)].x);
-    };
-    if (c == 0) {
-        const std::int32_t right = neighbour(c + 1);
-        return right > x ? dx : right - NeighbourGap;
-    }
-    if (c == LastLine) {
-        const std::int32_t left = neighbour(c - 1);
-        return left < x ? dx : left + NeighbourGap - lattice;
-    }
-    const std::int32_t right = neighbour(c + 1);
-    const std::int32_t left = neighbour(c - 1);
-    if (right <= x)
-        return right - NeighbourGap - lattice;
-    if (left >= x)
-        return left + NeighbourGap - lattice;
-    return dx;
+    });
 }
 
 WarpEditor::MoveResult WarpEditor::MovePoint(Direction direction)
