@@ -90,20 +90,15 @@ TMainForm::TMainForm(Tool& tool, LanguageTables& languages, QWidget* parent)
     Mask->setEnabled(false);
     TntTabSheet2->setEnabled(false);
     // Before the first view refresh, so that it runs the handlers of the sliders it sets.
+    // In the order in which a channel is shown: warp, blend, uniformity, video wall.
     QComboBox* patternSel = TabWarpAdjust->CBPatternSel;
-    warpController = new WarpAdjustController(tool_, *TabWarpAdjust, this);
-    edgeBlendController =
-        new EdgeBlendController(tool_, *TabEdgeBlend1, *TabEdgeBlend2, patternSel, this);
-    uniformityController = new UniformityController(tool_, *TabUniformity, patternSel, this);
-    videoWallController = new VideoWallController(tool_, *TabVideoWall, Mask, patternSel, this);
-    registerController = new RegisterPageController(tool_.inspector(), *TntTabSheet2, this);
-    // The order in which a channel is shown: warp, blend, uniformity, video wall.
-    controllers_ = {warpController, edgeBlendController, uniformityController,
-                    videoWallController, registerController};
-    PageShowFilter::Install(*warpController, warpController);
-    PageShowFilter::Install(*edgeBlendController, edgeBlendController);
-    PageShowFilter::Install(*uniformityController, uniformityController);
-    PageShowFilter::Install(*videoWallController, videoWallController);
+    Plug(warpController = new WarpAdjustController(tool_, *TabWarpAdjust, this));
+    Plug(edgeBlendController =
+             new EdgeBlendController(tool_, *TabEdgeBlend1, *TabEdgeBlend2, patternSel, this));
+    Plug(uniformityController = new UniformityController(tool_, *TabUniformity, patternSel, this));
+    Plug(videoWallController =
+             new VideoWallController(tool_, *TabVideoWall, Mask, patternSel, this));
+    Plug(registerController = new RegisterPageController(tool_.inspector(), *TntTabSheet2, this));
 
     Panel = new RightPanel(this);
     panelController = new RightPanelController(tool_, *Panel, this, this);

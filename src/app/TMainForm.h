@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/ToolView.h"
+#include "widgets/PageShowFilter.h"
 
 class QMessageBox;
 class QPlainTextEdit;
@@ -135,6 +136,13 @@ class TMainForm : public QWidget, public ToolView {
 
   private:
     void TntFormCreate();
+    // Adds a page controller to the list and lets it hear when its pages are shown.
+    template <typename Controller>
+    void Plug(Controller* controller)
+    {
+        controllers_.push_back(controller);
+        PageShowFilter::Install(*controller, controller);
+    }
 
     // Every page's controller, in the order a channel is shown on the pages.
     std::vector<PageController*> controllers_;
