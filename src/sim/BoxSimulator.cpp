@@ -29,7 +29,7 @@ bool BoxSimulator::Write(std::uint64_t generation, const std::uint8_t* data, std
         if (const auto reply = model_.Handle(in, length))
             Send(*reply);
         // Recorded last: whoever waits for the report finds its effects done.
-        recorder_.Record(record);
+        log_.Record(record);
     }
     replyCv_.notify_all();
     return true;

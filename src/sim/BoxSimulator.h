@@ -2,7 +2,7 @@
 // tool opens in tests and with --simulate. It carries each report written to
 // it to the box's model (BoxModel: what the box does and keeps), lets the
 // faults (FaultInjector) decide what becomes of the reply, queues the reply
-// for the reader and keeps a record (ReportRecorder) of what was sent.
+// for the reader and keeps a record (ReceivedLog) of what was sent.
 //
 // Thread-safe: writes come from the UI thread, reads from a reader thread and
 // the test or the window may change faults and plug state from any thread.
@@ -23,7 +23,7 @@
 #include "sim/BoxModel.h"
 #include "sim/BoxRecords.h"
 #include "sim/FaultInjector.h"
-#include "sim/ReportRecorder.h"
+#include "sim/ReceivedLog.h"
 
 namespace zevir {
 
@@ -97,20 +97,20 @@ class BoxSimulator {
     }
     void RemovePlugListener(int id) { faults_.RemovePlugListener(id); }
 
-    // ---- Recording (ReportRecorder) ---------------------------------------------
-    static constexpr std::size_t DefaultRecordingLimit = ReportRecorder::DefaultLimit;
-    std::vector<ReceivedReport> Received() const { return recorder_.Received(); }
-    std::vector<std::uint32_t> ReceivedCodes() const { return recorder_.ReceivedCodes(); }
+    // ---- Recording (ReceivedLog) ---------------------------------------------
+    static constexpr std::size_t DefaultRecordingLimit = ReceivedLog::DefaultLimit;
+    std::vector<ReceivedReport> Received() const { return log_.Received(); }
+    std::vector<std::uint32_t> ReceivedCodes() const { return log_.ReceivedCodes(); }
     // Reports received since the last ClearReceived(), also those that the
     // recording limit has pushed out.
-    std::size_t ReceivedCount() const { return recorder_.Count(); }
-    void ClearReceived() { recorder_.Clear(); }
+    std::size_t ReceivedCount() const { return log_.Count(); }
+    void ClearReceived() { log_.Clear(); }
     bool WaitForReceivedCount(std::size_t count, std::chrono::milliseconds timeout) const
     {
-        return recorder_.WaitForCount(count, timeout);
+        return log_.WaitForCount(count, timeout);
     }
     // Keeps only the newest `limit` reports (at least one).
-    void SetRecordingLimit(std::size_t limit) { recorder_.SetLimit(limit); }
+    void SetRecordingLimit(std::size_t limit) { log_.SetLimit(limit); }
 
     // ---- Stored state (BoxModel; channel and index arguments are checked) ------
     static constexpr int SlotCount = BoxModel::SlotCount;
@@ -165,7 +165,7 @@ class BoxSimulator {
 
     BoxModel model_;
     FaultInjector faults_;
-    ReportRecorder recorder_;
+    ReceivedLog log_;
 
     // Orders writes, reads and unplugging on the reply queue.
     mutable std::mutex mutex_;

@@ -1,10 +1,10 @@
-#include "sim/ReportRecorder.h"
+#include "sim/ReceivedLog.h"
 
 #include <algorithm>
 
 namespace zevir {
 
-void ReportRecorder::Record(const ReceivedReport& report)
+void ReceivedLog::Record(const ReceivedReport& report)
 {
     {
         std::lock_guard lock(mutex_);
@@ -15,13 +15,13 @@ void ReportRecorder::Record(const ReceivedReport& report)
     recordedCv_.notify_all();
 }
 
-std::vector<ReceivedReport> ReportRecorder::Received() const
+std::vector<ReceivedReport> ReceivedLog::Received() const
 {
     std::lock_guard lock(mutex_);
     return {received_.begin(), received_.end()};
 }
 
-std::vector<std::uint32_t> ReportRecorder::ReceivedCodes() const
+std::vector<std::uint32_t> ReceivedLog::ReceivedCodes() const
 {
     std::lock_guard lock(mutex_);
     std::vector<std::uint32_t> codes;
@@ -31,33 +31,33 @@ std::vector<std::uint32_t> ReportRecorder::ReceivedCodes() const
     return codes;
 }
 
-std::size_t ReportRecorder::Count() const
+std::size_t ReceivedLog::Count() const
 {
     std::lock_guard lock(mutex_);
     return total_;
 }
 
-void ReportRecorder::Clear()
+void ReceivedLog::Clear()
 {
     std::lock_guard lock(mutex_);
     received_.clear();
     total_ = 0;
 }
 
-bool ReportRecorder::WaitForCount(std::size_t count, std::chrono::milliseconds timeout) const
+bool ReceivedLog::WaitForCount(std::size_t count, std::chrono::milliseconds timeout) const
 {
     std::unique_lock lock(mutex_);
     return recordedCv_.wait_for(lock, timeout, [&] { return total_ >= count; });
 }
 
-void ReportRecorder::SetLimit(std::size_t limit)
+void ReceivedLog::SetLimit(std::size_t limit)
 {
     std::lock_guard lock(mutex_);
     limit_ = std::max<std::size_t>(limit, 1);
     Trim();
 }
 
-void ReportRecorder::Trim()
+void ReceivedLog::Trim()
 {
     while (received_.size() > limit_)
         received_.pop_front();

@@ -16,7 +16,7 @@
 
 namespace zevir {
 
-class ReportRecorder {
+class ReceivedLog {
   public:
     // Bound that keeps a long simulated run from growing without limit.
     static constexpr std::size_t DefaultLimit = 20000;
