@@ -2,6 +2,7 @@
 #pragma once
 
 #include "model/ToolState.h"
+#include "protocol/Protocol.h"
 
 namespace zevir {
 
@@ -12,6 +13,6 @@ void InitData(ToolState& state, int channel);
 // Gain 8191 and offset 0 at every uniformity point of the channel.
 void InitUniformityTables(ChannelState& ch);
 
-inline constexpr std::int32_t UniGainUnity = 8191;
+inline constexpr std::int32_t UniGainUnity = proto::UniGainUnity;
 
 }  // namespace zevir

@@ -3,14 +3,15 @@
 #pragma once
 
 #include "link/Context.h"
+#include "protocol/Protocol.h"
 
 namespace zevir {
 
 class BoxProfiles {
 public:
-    static constexpr int ProfileCount = 5;
+    static constexpr int ProfileCount = proto::ProfileCount;
     // Slot 0..9 is loaded as warp program 6..15.
-    static constexpr int WarpProgramBase = 6;
+    static constexpr int WarpProgramBase = proto::WarpProgramBase;
 
     explicit BoxProfiles(Context& context) : ctx_(context) {}
 

@@ -13,7 +13,7 @@ namespace zevir {
 
 class SaveToBox {
 public:
-    static constexpr int SlotCount = 10;
+    static constexpr int SlotCount = proto::WarpSlotCount;
 
     SaveToBox(Context& context, OperationRunner& runner, BoxProfiles& profiles);
 

@@ -9,6 +9,7 @@
 
 #include "link/Context.h"
 #include "link/BoxOperation.h"
+#include "protocol/Protocol.h"
 
 namespace zevir {
 
@@ -16,7 +17,7 @@ class SaveToBoxOperation : public BoxOperation {
 public:
     // Time the box may take to write a slot after 0x0401.
     static constexpr int SlotWriteSilenceMs = 15000;
-    static constexpr int Packets = 6;
+    static constexpr int Packets = proto::UniPacketCount;
     static constexpr int Reports = 2 * Packets + 1;
 
     // `confirmed` runs as the box confirms the slot (it may send), `announce`

@@ -19,6 +19,8 @@ struct MeshTable {
     static constexpr int Cols = 125;
     static constexpr int Rows = 78;
     static constexpr std::size_t Words = static_cast<std::size_t>(Cols) * Rows;
+    static constexpr int PixelsPerPoint = 16;
+    static constexpr int SubPixels = 16;  // word units in one pixel
 
     std::array<std::uint16_t, Words> words{};
 

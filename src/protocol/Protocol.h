@@ -30,6 +30,9 @@ inline constexpr std::size_t NumberFieldOffset = 39;
 inline constexpr std::size_t TextCrOffset = 43;
 inline constexpr std::size_t TextLfOffset = 44;
 inline constexpr std::string_view TextPrefix = "S00";
+inline constexpr std::size_t MnemonicLength = 3;
+inline constexpr char TextCr = '\r';
+inline constexpr char TextLf = '\n';
 
 // Information reply fields.
 inline constexpr std::size_t InfoEdgeBlendOffset = 9;
@@ -37,11 +40,45 @@ inline constexpr std::size_t InfoModelCodeOffset = 11;     // 16-bit little-endi
 inline constexpr std::size_t OutputResolutionOffset = 33;  // four (w, h) pairs
 inline constexpr std::size_t InfoInputResolutionOffset = 65;
 inline constexpr std::size_t ResolutionReplyOffset = 33;   // replies 0x0004 and 0x0005
+// A (width, height) pair: two 16-bit little-endian words.
+inline constexpr std::size_t ResolutionPairBytes = 4;
 
+// A register pair in the payload: address byte, value byte.
+inline constexpr std::size_t RegisterPairBytes = 2;
 // Register replies carry at most this many pairs in one frame.
-inline constexpr std::size_t MaxRegisterPairs = (ReportSize - PayloadOffset) / 2;
+inline constexpr std::size_t MaxRegisterPairs = (ReportSize - PayloadOffset) / RegisterPairBytes;
 // A register read never asks for more than this many registers.
 inline constexpr std::size_t MaxRegisterRead = 128;
+
+// Mesh table packets (0x1001, 0x1002) carry up to three columns of 16-bit words.
+inline constexpr int MeshColumnsPerPacket = 3;
+inline constexpr std::size_t MeshWordBytes = 2;
+// The mesh commit (0x1003) carries the channel as a 32-bit word from byte 9.
+inline constexpr std::size_t MeshCommitEnd = ChannelOffset + 4;
+
+// Uniformity table packets (0x1004, 0x1005): 120 entries of 32 bits each,
+// six packets for the 680 entries; the last offset packet carries the
+// enable flag in the last byte of the frame.
+inline constexpr int UniEntriesPerPacket = 120;
+inline constexpr int UniPacketCount = 6;
+inline constexpr std::size_t UniEntryBytes = 4;
+inline constexpr std::size_t UniEnableByte = ReportSize - 1;
+// Gain of a uniformity point that leaves the picture as it is (factor 1.0).
+inline constexpr std::int32_t UniGainUnity = 8191;
+// A point written through the uniformity bank's data port: two index bytes,
+// then nine data bytes holding three 10-bit offsets and three 14-bit gains,
+// least significant bit first.
+inline constexpr int UniIndexBytes = 2;
+inline constexpr int UniPointBytes = 9;
+inline constexpr int UniPointCopies = 3;
+inline constexpr int UniOffsetBits = 10;
+inline constexpr int UniGainBits = 14;
+
+// The box keeps ten warp slots (0x0401) and five profiles per channel (0x0501, 0x0502).
+inline constexpr int WarpSlotCount = 10;
+inline constexpr int ProfileCount = 5;
+// "WPM" numbers the warp slots from 6 on.
+inline constexpr int WarpProgramBase = 6;
 
 namespace cmd {
 inline constexpr std::uint32_t GetVersion = 0x0001;
@@ -110,15 +147,22 @@ inline constexpr std::string_view TestKeystone = "VKY";
 
 // The hidden test line is one fixed text without a sign.
 inline constexpr std::string_view TestLine = "B39CHOD901";
+// The number field of the hidden keystone test line ("VKY").
+inline constexpr std::string_view TestKeystoneField = "W022";
 
 // Registers of the processing chip. Register 0x00 of every bank selects the bank.
 namespace reg {
 inline constexpr std::uint8_t BankSelect = 0x00;
+// An 8-bit bank number and an 8-bit address.
+inline constexpr int BankCount = 256;
+inline constexpr int RegistersPerBank = 256;
 
 inline constexpr std::uint8_t UniformityBank = 1;
 inline constexpr std::uint8_t UniEnable = 0x24;
 inline constexpr std::uint8_t UniIndex = 0x25;
 inline constexpr std::uint8_t UniData = 0x26;
+// Written to UniEnable, opens the point data port; 0 and 1 close it.
+inline constexpr std::uint8_t UniPointWrite = 0x02;
 
 inline constexpr std::uint8_t CursorBank = 3;
 inline constexpr std::uint8_t NormalDisplay0 = 0x1A;

@@ -79,15 +79,15 @@ void PutTextHead(OutputReport& report, std::uint8_t channel, std::string_view mn
     PutChannelCommand(report, proto::cmd::TextCommand, channel);
     for (std::size_t i = 0; i < proto::TextPrefix.size(); ++i)
         report[proto::TextPrefixOffset + i] = static_cast<std::uint8_t>(proto::TextPrefix[i]);
-    for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t i = 0; i < proto::MnemonicLength; ++i)
         report[proto::MnemonicOffset + i] =
             static_cast<std::uint8_t>(i < mnemonic.size() ? mnemonic[i] : ' ');
 }
 
 void PutLineEnd(OutputReport& report)
 {
-    report[proto::TextCrOffset] = '\r';
-    report[proto::TextLfOffset] = '\n';
+    report[proto::TextCrOffset] = proto::TextCr;
+    report[proto::TextLfOffset] = proto::TextLf;
 }
 
 void PutAscii(OutputReport& report, std::size_t pos, std::string_view text)

@@ -10,13 +10,12 @@
 #include <string>
 
 #include "model/ChannelState.h"
-#include "protocol/Report.h"
 #include "protocol/MeshTable.h"
+#include "protocol/Protocol.h"
+#include "protocol/Report.h"
+#include "sim/TextLine.h"
 
 namespace zevir {
-
-// Gain of a uniformity point that leaves the picture as it is (factor 1.0).
-inline constexpr std::int32_t NeutralUniGain = 8191;
 
 struct UniformityTables {
     std::array<std::int32_t, UniEntries> gain{};
@@ -27,18 +26,20 @@ struct UniformityTables {
     static UniformityTables Neutral()
     {
         UniformityTables t;
-        t.gain.fill(NeutralUniGain);
+        t.gain.fill(proto::UniGainUnity);
         return t;
     }
 };
 
 // The identity warp: every output pixel shows the input pixel at the same place.
+inline constexpr int IdentityMeshStep = MeshTable::PixelsPerPoint * MeshTable::SubPixels;
+
 inline MeshTable IdentityMeshX()
 {
     MeshTable t;
     for (int c = 0; c < MeshTable::Cols; ++c)
         for (int r = 0; r < MeshTable::Rows; ++r)
-            t.at(c, r) = static_cast<std::uint16_t>(c * 256);
+            t.at(c, r) = static_cast<std::uint16_t>(c * IdentityMeshStep);
     return t;
 }
 
@@ -47,21 +48,9 @@ inline MeshTable IdentityMeshY()
     MeshTable t;
     for (int c = 0; c < MeshTable::Cols; ++c)
         for (int r = 0; r < MeshTable::Rows; ++r)
-            t.at(c, r) = static_cast<std::uint16_t>(r * 256);
+            t.at(c, r) = static_cast<std::uint16_t>(r * IdentityMeshStep);
     return t;
 }
-
-// One parsed TextCommand line.
-struct TextLine {
-    std::uint8_t channel = 0;
-    std::string text;     // bytes 33..42 as sent, e.g. "S00EBG+2.2"
-    std::string mnemonic; // "EBG", "VKY", or the whole fixed line "B39CHOD901"
-    // The number of the line; tenths lines ("+2.2") hold tenths (22).
-    // Empty for the fixed test lines.
-    std::optional<int> value;
-    bool tenths = false;
-    bool operator==(const TextLine&) const = default;
-};
 
 // What a warp slot of the box holds after a save.
 struct WarpSlot {

@@ -6,14 +6,12 @@ namespace zevir {
 
 namespace {
 
-// Enable register value that opens the point data port.
-constexpr std::uint8_t PointWriteMode = 0x02;
-constexpr int OffsetBits = 10;
-constexpr int GainBits = 14;
-// The gain's first copy follows the three offset copies.
-constexpr int GainStart = 3 * OffsetBits;
+using proto::UniGainBits;
+using proto::UniOffsetBits;
+// The gain's first copy follows the offset copies.
+constexpr int GainStart = proto::UniPointCopies * UniOffsetBits;
 
-std::uint32_t Bits(const std::array<std::uint8_t, 9>& data, int start, int width)
+std::uint32_t Bits(const std::array<std::uint8_t, proto::UniPointBytes>& data, int start, int width)
 {
     std::uint32_t value = 0;
     for (int b = 0; b < width; ++b) {
@@ -30,7 +28,7 @@ void UniformityPort::Write(std::uint8_t address, std::uint8_t value, UniformityT
 {
     switch (address) {
     case proto::reg::UniEnable:
-        if (value == PointWriteMode) {
+        if (value == proto::reg::UniPointWrite) {
             open_ = true;
             indexBytes_ = 0;
             index_ = 0;
@@ -41,7 +39,7 @@ void UniformityPort::Write(std::uint8_t address, std::uint8_t value, UniformityT
         }
         break;
     case proto::reg::UniIndex:
-        if (open_ && indexBytes_ < 2)
+        if (open_ && indexBytes_ < proto::UniIndexBytes)
             index_ |= static_cast<std::uint32_t>(value) << (8 * indexBytes_++);
         break;
     case proto::reg::UniData:
@@ -49,13 +47,14 @@ void UniformityPort::Write(std::uint8_t address, std::uint8_t value, UniformityT
             break;
         data_[static_cast<std::size_t>(dataBytes_++)] = value;
         // A point outside the tables is dropped, as the box ignores it.
-        if (dataBytes_ == static_cast<int>(data_.size()) && indexBytes_ == 2 &&
+        if (dataBytes_ == static_cast<int>(data_.size()) && indexBytes_ == proto::UniIndexBytes &&
             index_ < static_cast<std::uint32_t>(UniEntries)) {
-            const std::uint32_t raw = Bits(data_, 0, OffsetBits);
-            const auto offset = static_cast<std::int32_t>(raw) -
-                                ((raw & (1u << (OffsetBits - 1))) != 0 ? (1 << OffsetBits) : 0);
+            const std::uint32_t raw = Bits(data_, 0, UniOffsetBits);
+            const auto offset =
+                static_cast<std::int32_t>(raw) -
+                ((raw & (1u << (UniOffsetBits - 1))) != 0 ? (1 << UniOffsetBits) : 0);
             live.offset.at(index_) = offset;
-            live.gain.at(index_) = static_cast<std::int32_t>(Bits(data_, GainStart, GainBits));
+            live.gain.at(index_) = static_cast<std::int32_t>(Bits(data_, GainStart, UniGainBits));
         }
         break;
     default:

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "protocol/Protocol.h"
 #include "sim/BoxRecords.h"
 
 namespace zevir {
@@ -21,7 +22,7 @@ class UniformityPort {
     int indexBytes_ = 0;
     std::uint32_t index_ = 0;
     int dataBytes_ = 0;
-    std::array<std::uint8_t, 9> data_{};
+    std::array<std::uint8_t, proto::UniPointBytes> data_{};
 };
 
 } // namespace zevir

@@ -10,11 +10,10 @@ namespace {
 
 using proto::reg::BankSelect;
 
-// Value of the enable register that opens the point data port.
-constexpr std::uint8_t PointWriteMode = 0x02;
-constexpr int OffsetBits = 10;
-constexpr int GainBits = 14;
-constexpr int PointDataBytes = 9;
+constexpr std::uint8_t PointWriteMode = proto::reg::UniPointWrite;
+constexpr int OffsetBits = proto::UniOffsetBits;
+constexpr int GainBits = proto::UniGainBits;
+constexpr int PointDataBytes = proto::UniPointBytes;
 
 int LastIndex(int size, int bound)
 {
@@ -74,7 +73,7 @@ std::pair<int, int> Uniformity::CursorPosition(const ChannelState& ch)
     return {CursorCoordinate(x, ch.OutputWidth, 16), CursorCoordinate(y, ch.OutputHeight, 32)};
 }
 
-std::array<std::uint8_t, 9> Uniformity::PackPoint(int gain, int offset)
+std::array<std::uint8_t, proto::UniPointBytes> Uniformity::PackPoint(int gain, int offset)
 {
     const auto g = static_cast<std::uint32_t>(std::clamp(gain, 0, MaxGain));
     const auto o = static_cast<std::uint32_t>(std::clamp(offset, MinOffset, MaxOffset)) &
@@ -87,9 +86,9 @@ std::array<std::uint8_t, 9> Uniformity::PackPoint(int gain, int offset)
                 bytes[static_cast<std::size_t>(bit / 8)] |=
                     static_cast<std::uint8_t>(1u << (bit % 8));
     };
-    for (int copy = 0; copy < 3; ++copy)
+    for (int copy = 0; copy < proto::UniPointCopies; ++copy)
         put(o, OffsetBits);
-    for (int copy = 0; copy < 3; ++copy)
+    for (int copy = 0; copy < proto::UniPointCopies; ++copy)
         put(g, GainBits);
     return bytes;
 }

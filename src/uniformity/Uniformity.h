@@ -14,6 +14,7 @@
 
 #include "blend/BlendZones.h"
 #include "link/Context.h"
+#include "protocol/Protocol.h"
 #include "warp/BoxCursor.h"
 
 namespace zevir {
@@ -34,12 +35,13 @@ class Uniformity {
     static constexpr int MaxGain = 16383;
     static constexpr int MinOffset = -512;
     static constexpr int MaxOffset = 511;
-    static constexpr int UnityGain = 8191;
-    static constexpr int PacketCount = 6;
-    static constexpr int EntriesPerPacket = 120;
-    static constexpr int PacketBytes = EntriesPerPacket * 4; // 480
+    static constexpr int UnityGain = proto::UniGainUnity;
+    static constexpr int PacketCount = proto::UniPacketCount;
+    static constexpr int EntriesPerPacket = proto::UniEntriesPerPacket;
+    static constexpr int PacketBytes =
+        EntriesPerPacket * static_cast<int>(proto::UniEntryBytes); // 480
     // The last byte of the frame carries the enable flag in the last offset packet.
-    static constexpr std::size_t EnableByte = proto::ReportSize - 1;
+    static constexpr std::size_t EnableByte = proto::UniEnableByte;
 
     explicit Uniformity(Context& context)
         : ctx_(context)
@@ -61,7 +63,7 @@ class Uniformity {
     static std::pair<int, int> CursorPosition(const ChannelState& ch);
     // The nine data bytes of a point write: three 10-bit offsets, then three
     // 14-bit gains, least significant bit first.
-    static std::array<std::uint8_t, 9> PackPoint(int gain, int offset);
+    static std::array<std::uint8_t, proto::UniPointBytes> PackPoint(int gain, int offset);
 
     // Box commands.
     void SetUniformityEnable(int flag);

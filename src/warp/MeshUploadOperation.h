@@ -10,13 +10,15 @@
 #include "link/Context.h"
 #include "link/BoxOperation.h"
 #include "protocol/MeshTable.h"
+#include "protocol/Protocol.h"
 
 namespace zevir {
 
 class MeshUploadOperation : public BoxOperation {
 public:
-    static constexpr int ColumnsPerPacket = 3;
-    static constexpr int PacketBytes = ColumnsPerPacket * MeshTable::Rows * 2;  // 468
+    static constexpr int ColumnsPerPacket = proto::MeshColumnsPerPacket;
+    static constexpr int PacketBytes =
+        ColumnsPerPacket * MeshTable::Rows * static_cast<int>(proto::MeshWordBytes);  // 468
     static constexpr int PacketsPerTable = (MeshTable::Cols + ColumnsPerPacket - 1) / ColumnsPerPacket;
     static constexpr int ReportsPerChannel = 2 * PacketsPerTable + 1;  // 85
 

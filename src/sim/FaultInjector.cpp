@@ -1,0 +1,119 @@
+#include "sim/FaultInjector.h"
+
+#include <algorithm>
+
+namespace zevir {
+
+void FaultInjector::SetLatency(std::chrono::milliseconds latency)
+{
+    std::lock_guard lock(mutex_);
+    latency_ = std::max(latency, std::chrono::milliseconds(0));
+}
+
+void FaultInjector::SetLatencyFor(std::uint32_t replyCode, std::chrono::milliseconds latency)
+{
+    std::lock_guard lock(mutex_);
+    codeLatency_[replyCode] = std::max(latency, std::chrono::milliseconds(0));
+}
+
+void FaultInjector::DropNextReplies(int n)
+{
+    std::lock_guard lock(mutex_);
+    dropNext_ = std::max(n, 0);
+}
+
+int FaultInjector::PendingDrops() const
+{
+    std::lock_guard lock(mutex_);
+    return dropNext_;
+}
+
+void FaultInjector::SetSilent(bool silent)
+{
+    std::lock_guard lock(mutex_);
+    silent_ = silent;
+}
+
+bool FaultInjector::IsSilent() const
+{
+    std::lock_guard lock(mutex_);
+    return silent_;
+}
+
+std::optional<FaultInjector::Clock::time_point> FaultInjector::Deliver(std::uint32_t replyCode,
+                                                                       Clock::time_point now)
+{
+    std::lock_guard lock(mutex_);
+    if (silent_)
+        return std::nullopt;
+    if (dropNext_ > 0) {
+        --dropNext_;
+        return std::nullopt;
+    }
+    const auto special = codeLatency_.find(replyCode);
+    return now + (special != codeLatency_.end() ? special->second : latency_);
+}
+
+bool FaultInjector::Unplug()
+{
+    std::lock_guard lock(mutex_);
+    if (!plugged_)
+        return false;
+    plugged_ = false;
+    ++generation_;
+    return true;
+}
+
+bool FaultInjector::Replug()
+{
+    std::lock_guard lock(mutex_);
+    if (plugged_)
+        return false;
+    plugged_ = true;
+    // A device opened while the box was out never comes to life.
+    ++generation_;
+    return true;
+}
+
+bool FaultInjector::IsPlugged() const
+{
+    std::lock_guard lock(mutex_);
+    return plugged_;
+}
+
+std::uint64_t FaultInjector::Generation() const
+{
+    std::lock_guard lock(mutex_);
+    return generation_;
+}
+
+bool FaultInjector::Alive(std::uint64_t generation) const
+{
+    std::lock_guard lock(mutex_);
+    return plugged_ && generation == generation_;
+}
+
+int FaultInjector::AddPlugListener(std::function<void()> listener)
+{
+    std::lock_guard lock(listenersMutex_);
+    const int id = nextListenerId_++;
+    listeners_.emplace(id, std::move(listener));
+    return id;
+}
+
+void FaultInjector::RemovePlugListener(int id)
+{
+    std::lock_guard lock(listenersMutex_);
+    listeners_.erase(id);
+}
+
+void FaultInjector::NotifyPlugListeners()
+{
+    // Held during the calls so that a listener is never removed mid-call.
+    std::lock_guard lock(listenersMutex_);
+    for (auto& [id, listener] : listeners_)
+        if (listener)
+            listener();
+}
+
+} // namespace zevir
