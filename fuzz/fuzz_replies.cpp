@@ -54,7 +54,7 @@ bool IsAcknowledgement(std::uint32_t code)
 }
 
 // Connects with the box answering, then lets only the fuzzer's reports through.
-void Reconnect(int settleMs)
+void Reconnect()
 {
     harness->tool->state().ActiveChannelMask = 0;
     harness->box->SetSilent(false);
@@ -68,10 +68,9 @@ void Reconnect(int settleMs)
     if (!settled || !harness->tool->state().connected())
         std::abort();
     harness->box->SetSilent(true);
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < settleMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // Every reply sent before the silence has been handed over and handled.
+    if (!PumpUntil([] { return harness->box->Drained(); }, 5000))
+        std::abort();
 }
 
 } // namespace
@@ -88,7 +87,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     harness->tool = std::make_unique<Tool>(std::make_unique<SimulatorBackend>(harness->box));
     // No real pauses: every input runs at full speed.
     harness->tool->context().pause = [](int) {};
-    Reconnect(300);
+    Reconnect();
     harness->baseline = std::make_unique<ToolState>(harness->tool->state());
     return 0;
 }
@@ -169,7 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         harness->box->Replug();
         QCoreApplication::processEvents();
-        Reconnect(20);
+        Reconnect();
         return 0;
     }
 

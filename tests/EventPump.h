@@ -29,15 +29,4 @@ inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = Default
     return true;
 }
 
-// Serves events for a fixed time. Only for pauses that model time the tool
-// itself lets pass; never to wait for something to have happened.
-inline void PumpFor(int ms)
-{
-    const QDeadlineTimer deadline(ms);
-    QTimer tick;
-    tick.start(5);
-    while (!deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-}
-
 } // namespace zevir::test

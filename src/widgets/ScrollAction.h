@@ -29,6 +29,10 @@ class ScrollAction : public QObject {
     // Connects both callbacks to a slider.
     static ScrollAction* Bind(QAbstractSlider* slider, Callback onChange, Callback onEnd);
 
+    // An end is on its way (a settle or a release waiting for the loop);
+    // without one, none comes until the slider gets another event.
+    bool EndScheduled() const { return settle_.isActive(); }
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

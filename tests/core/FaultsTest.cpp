@@ -78,7 +78,7 @@ TEST_F(FaultTest, UnplugAtAnyStepOfTheMeshUpload)
         AfterReports(step, [&] { backendPtr->unplug(); });
         ASSERT_TRUE(PumpUntil([&] { return !state().connected(); })) << step;
         const auto written = box->ReceivedCount();
-        PumpFor(50);
+        ASSERT_TRUE(PumpUntil([&] { return LinkReleased(); })) << step;
         EXPECT_EQ(box->ReceivedCount(), written) << "no write without a device, step " << step;
         EXPECT_FALSE(state().waiting()) << step;
         EXPECT_FALSE(tool->meshUpload().running()) << step;
@@ -194,7 +194,9 @@ TEST_F(FaultTest, RepliesOutOfTurnSendNothing)
         r[10] = 200;
         box->Inject(r);
     }
-    PumpFor(100);
+    // Every one of them has been handed over and handled.
+    ASSERT_TRUE(PumpUntil([&] { return Drained(); }));
+    EXPECT_EQ(box->QueuedReplies(), 0u);
     EXPECT_EQ(box->ReceivedCount(), 0u);
     EXPECT_TRUE(view.messages.empty());
     ExpectRecovery();

@@ -139,7 +139,8 @@ TEST_F(LinkStateNotice, TheWindowHearsOfEveryLinkChangeAndTheFirmwareIsKept)
     tool->SetView(&status);
     tool->link().LinkBtnClick();
     ASSERT_TRUE(PumpUntil([&] { return state().ActiveChannelMask == 0x0F && status.updates > 0; }));
-    PumpFor(50);
+    // Every reply of the connection has been handled, the version's too.
+    ASSERT_TRUE(PumpUntil([&] { return Drained(); }));
     EXPECT_EQ(state().FirmwareVersion, 0x010203u);
     // Link up, version, information: each told while connected.
     ASSERT_GE(status.linkStates.size(), 3u);
@@ -152,10 +153,12 @@ TEST_F(LinkStateNotice, TheWindowHearsOfEveryLinkChangeAndTheFirmwareIsKept)
     ASSERT_FALSE(status.outcomes.empty());
     EXPECT_EQ(status.outcomes.front().result, OperationResult::Aborted);
     EXPECT_TRUE(Contains(status.outcomes.front().text, "Link down"));
+    ASSERT_FALSE(status.linkEnabled);
 
     // A reconnection forgets the firmware of the earlier one until the box says it again.
     backendPtr->replug();
-    PumpFor(50);
+    // The tool has heard of the box's return: Connect is offered again.
+    ASSERT_TRUE(PumpUntil([&] { return status.linkEnabled; }));
     box->SetSilent(true);
     tool->link().LinkBtnClick();
     EXPECT_TRUE(state().connected());

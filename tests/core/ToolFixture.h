@@ -123,6 +123,14 @@ protected:
     // is back in its read (it reads again only after the hand-over), or gone.
     bool Drained() const { return box->Drained() || !tool->link().readerRunning(); }
 
+    // The link has given the device back and its reader has ended: nothing
+    // the tool still does can reach that device.
+    bool LinkReleased() const
+    {
+        return !tool->state().connected() && !tool->link().hasDevice() &&
+               !tool->link().readerRunning();
+    }
+
     // Reports of one code received since the last ClearReceived().
     std::vector<ReceivedReport> ReceivedWithCode(std::uint32_t code) const
     {

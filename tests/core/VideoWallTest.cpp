@@ -138,8 +138,18 @@ TEST_F(VideoWallTest, OverlapResetStopsWaitingWhenTheLinkGoesDown)
 {
     Connected();
     box->SetSilent(true);
-    QTimer::singleShot(200, [this] { backendPtr->unplug(); });
+    // The box goes once the reset waits for the first line's acknowledgement.
+    QTimer unplug;
+    QObject::connect(&unplug, &QTimer::timeout, [&] {
+        if (wall().resetRunning() && box->ReceivedCount() == 1 &&
+            tool->runner().textAcksDue() == 1) {
+            unplug.stop();
+            backendPtr->unplug();
+        }
+    });
+    unplug.start(0);
     wall().ResetOverLap();
+    EXPECT_FALSE(unplug.isActive());
     EXPECT_FALSE(state().connected());
     EXPECT_EQ(Lines(box->Received()), std::vector<std::string>{"S00OLE+000"});
     EXPECT_FALSE(wall().resetRunning());

@@ -110,7 +110,9 @@ TEST_F(UploadTest, SilentBoxEndsTheChainAndALateReplySendsNothing)
     InputReport late;
     late.setCode(proto::reply::MeshXTaken);
     box->Inject(late);
-    PumpFor(150);
+    // The reader has handed the late reply over and the tool has handled it.
+    ASSERT_TRUE(PumpUntil([&] { return Drained(); }));
+    EXPECT_EQ(box->QueuedReplies(), 0u);
     EXPECT_EQ(box->ReceivedCount(), 1u);
 
     // The next move uploads normally.
@@ -136,7 +138,7 @@ TEST_F(UploadTest, UnplugDuringUploadEndsItWithoutWrites)
     backendPtr->unplug();
     ASSERT_TRUE(PumpUntil([&] { return !state().connected(); }));
     const auto count = box->ReceivedCount();
-    PumpFor(100);
+    ASSERT_TRUE(PumpUntil([&] { return LinkReleased(); }));
     EXPECT_EQ(box->ReceivedCount(), count);
     EXPECT_FALSE(tool->meshUpload().running());
     EXPECT_FALSE(state().waiting());
@@ -169,7 +171,10 @@ TEST_F(UploadTest, SaveToBoxWhileWaitingDoesNothing)
 {
     state().LinkFlags |= link_flag::Waiting;
     tool->saveToBox().BtnSaveMapClick(0);
-    PumpFor(50);
+    // Refused on the spot: nothing runs or waits its turn, and no reply is on its way.
+    EXPECT_EQ(tool->runner().running(), nullptr);
+    EXPECT_EQ(tool->runner().queued(), 0u);
+    ASSERT_TRUE(PumpUntil([&] { return Drained(); }));
     EXPECT_EQ(box->ReceivedCount(), 0u);
 }
 

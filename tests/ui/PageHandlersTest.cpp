@@ -67,6 +67,12 @@ QPoint PartCentre(QScrollBar* bar, QStyle::SubControl part)
     return bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, part, bar).center();
 }
 
+// The slider protocol bound to a slider of a page.
+ScrollAction* ActionOf(const QAbstractSlider* slider)
+{
+    return slider->findChild<ScrollAction*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
 void Key(QWidget* w, QEvent::Type type, int key, bool repeat = false)
 {
     QKeyEvent e(type, key, Qt::NoModifier, QString(), repeat);
@@ -188,8 +194,9 @@ void PageHandlersTest::cornerDragShowsEveryStepAndSendsOnce()
     QVERIFY(SentLines(*box).empty());
     QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(0, thumb.y()));
     QTRY_COMPARE(SentLines(*box), std::vector<std::string>{"S00OBR-300"});
-    // No second line, also not after the wheel's settle time.
-    QTest::qWait(ScrollAction::WheelSettleMs + 100);
+    // No second line: no end is on its way and the box's answer has been handled.
+    QVERIFY(ActionOf(bar) != nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(!ActionOf(bar)->EndScheduled() && box->Drained(), 30000);
     QCOMPARE(SentLines(*box).size(), 1u);
     QCOMPARE(tool->state().current().CornerBR, -300);
 }
@@ -240,8 +247,14 @@ void PageHandlersTest::valuesSetFromCodeAreShownButNotSent()
     QCOMPARE(ch.EdgeTopShift, 120);
     QCOMPARE(ch.Bias, 25);
     QCOMPARE(ch.OverLapTop, -900);
-    // Nothing is sent, also not after the wheel's settle time.
-    QTest::qWait(ScrollAction::WheelSettleMs + 100);
+    // Nothing is sent: no end is on its way, also after serving what the changes set off.
+    const QAbstractSlider* set[] = {page2->SCColorGainG, page2->SBEdgeTopShift, page1->SCBias,
+                                    wallPage->SBOverLapTop};
+    QCoreApplication::processEvents();
+    for (const QAbstractSlider* slider : set) {
+        QVERIFY2(ActionOf(slider) != nullptr, qPrintable(slider->objectName()));
+        QVERIFY2(!ActionOf(slider)->EndScheduled(), qPrintable(slider->objectName()));
+    }
     QCOMPARE(box->ReceivedCount(), 0u);
 }
 

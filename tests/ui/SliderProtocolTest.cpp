@@ -60,11 +60,11 @@ class SliderProtocolTest : public QObject {
     void Press(QPoint at) { QTest::mousePress(bar.get(), Qt::LeftButton, {}, at); }
     void Release(QPoint at) { QTest::mouseRelease(bar.get(), Qt::LeftButton, {}, at); }
     void Send(QEvent& event) { QApplication::sendEvent(bar.get(), &event); }
-    // No extra end arrives later, also not after the wheel's settle time.
+    // No extra end arrives later: once the end is in, none is on its way.
     void ExpectOneEndFor(int value)
     {
         QTRY_COMPARE(ends.size(), 1);
-        QTest::qWait(ScrollAction::WheelSettleMs + 100);
+        QTRY_VERIFY_WITH_TIMEOUT(!action->EndScheduled(), DeadlineMs);
         QCOMPARE(ends.size(), 1);
         QCOMPARE(ends.front(), value);
         QCOMPARE(bar->value(), value);
@@ -80,7 +80,11 @@ class SliderProtocolTest : public QObject {
         QCOMPARE(previous, bar->value());
     }
 
+    // Long enough for a loaded machine; only a failing wait takes it.
+    static constexpr int DeadlineMs = 30000;
+
     std::unique_ptr<Bar> bar;
+    ScrollAction* action = nullptr;
     QList<int> changes;
     QList<int> ends;
 };
@@ -95,7 +99,7 @@ void SliderProtocolTest::init()
     bar->setPageStep(10);
     bar->setValue(50);
     bar->resize(300, 20);
-    ScrollAction::Bind(
+    action = ScrollAction::Bind(
         bar.get(), [this](int v) { changes.push_back(v); }, [this](int v) { ends.push_back(v); });
     bar->show();
     QVERIFY(QTest::qWaitForWindowExposed(bar.get()));
@@ -130,8 +134,8 @@ void SliderProtocolTest::heldArrowRepeatsAndSendsOnceAtRelease()
 {
     const QPoint arrow = bar->Centre(QStyle::SC_ScrollBarAddLine);
     Press(arrow);
-    QTest::qWait(900); // past the auto-repeat delay
-    QVERIFY2(bar->value() > 52, "the held arrow did not repeat");
+    // Held past the auto-repeat delay: the arrow steps on by itself.
+    QTRY_VERIFY2_WITH_TIMEOUT(bar->value() > 52, "the held arrow did not repeat", DeadlineMs);
     QCOMPARE(ends.size(), 0);
     Release(arrow);
     ExpectOneEndFor(bar->value());
@@ -186,10 +190,14 @@ void SliderProtocolTest::wheelBurstSendsOnceAfterItSettles()
     for (int i = 0; i < 3; ++i) {
         QWheelEvent wheel(at, bar->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
+        const int before = bar->value();
         Send(wheel);
-        QTest::qWait(60);
+        QVERIFY(bar->value() > before);
+        // Serves what the step set off; an end due at once would come now.
+        QCoreApplication::processEvents();
     }
     QVERIFY(bar->value() > 50);
+    QVERIFY(action->EndScheduled());
     QCOMPARE(ends.size(), 0); // the burst has not settled yet
     ExpectOneEndFor(bar->value());
     ExpectRealChanges(50);
@@ -201,7 +209,10 @@ void SliderProtocolTest::valueFromCodeSendsNothing()
     bar->setValue(70);
     bar->setValue(0);
     bar->setValue(-5); // clamped to the minimum it already has
-    QTest::qWait(ScrollAction::WheelSettleMs + 100);
+    // No end is on its way, also after serving what the changes set off.
+    QVERIFY(!action->EndScheduled());
+    QCoreApplication::processEvents();
+    QVERIFY(!action->EndScheduled());
     QCOMPARE(changes, (QList<int>{70, 0}));
     QVERIFY(ends.isEmpty());
 }

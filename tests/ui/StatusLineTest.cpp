@@ -530,7 +530,9 @@ class TestStatusLine : public QObject {
                         w->form->Status->ActivityText().contains(QStringLiteral("Save")));
             },
             15000));
-        QTest::qWait(50); // a lost-work box opens on the next pass of the loop
+        // A lost-work box is on the screen before the picture is taken.
+        if (w->form->LostWorkBox)
+            QVERIFY(QTest::qWaitForWindowExposed(w->form->LostWorkBox.data()));
         const QString failed = dir + QStringLiteral("/status-failed-save.png");
         QVERIFY(w->form->SaveScreenshot(failed));
         if (w->form->LostWorkBox)
