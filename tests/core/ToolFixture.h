@@ -100,6 +100,8 @@ protected:
 
     ~ToolFixture() override
     {
+        // The disconnect's pause is checked where it matters, not in every teardown.
+        tool->context().pause = [](int) {};
         if (tool->state().connected() && tool->link().hasDevice())
             tool->link().LinkBtnClick();
         tool.reset();
