@@ -1,7 +1,6 @@
 #include "warp/WarpCalculator.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 
 #include "warp/GridModes.h"
@@ -164,159 +163,31 @@ void WarpCalculator::FitGridCurves(const Grid<PointF>& work)
     }
 }
 
-namespace {
-
-// Per entry of a mesh line: the coefficients of the curve segment its
-// position falls into and that segment's first knot, widened to double once.
-struct EntrySegments {
-    double a[MeshTable::Cols], b[MeshTable::Cols], c[MeshTable::Cols], d[MeshTable::Cols];
-    double knot[MeshTable::Cols];
-
-    void Set(int from, int to, const SplineSegment& seg, float t)
-    {
-        const double sa = seg.a, sb = seg.b, sc = seg.c, sd = seg.d, st = t;
-        for (int k = from; k < to; ++k) {
-            a[k] = sa;
-            b[k] = sb;
-            c[k] = sc;
-            d[k] = sd;
-            knot[k] = st;
-        }
-    }
-};
-
-// Entries `start` to before `end` of a mesh line: position 16 k plus its
-// segment of the curve at that position, every rounding as the scalar
-// evaluation does it, then clamped and encoded as EncodeMeshValue does.
-// Returns whether a value was not finite. Written without branches so that
-// it runs on vector registers.
-ZEVIR_VECTOR_CLONES bool EvaluateEntries(const EntrySegments& segs, int start, int end, float high,
-                                         std::uint16_t* __restrict words)
-{
-    int bad = 0;
-    for (int k = start; k < end; ++k) {
-        const double p = 16.0 * k;
-        const float u = static_cast<float>(p - segs.knot[k]);
-        const float u2 = static_cast<float>(double(u) * u);
-        const float u3 = static_cast<float>(double(u2) * u);
-        const float v =
-            static_cast<float>(((segs.b[k] * u + segs.a[k]) + segs.c[k] * u2) + segs.d[k] * u3);
-        const float x = static_cast<float>(p + v);
-        // NaN fails the comparison too.
-        bad |= !(std::fabs(x) <= FLT_MAX);
-        float clamped = x < high ? x : high;
-        clamped = clamped > MeshLowLimit ? clamped : MeshLowLimit;
-        words[k] =
-            static_cast<std::uint16_t>(static_cast<std::int32_t>(double(clamped) * 16.0 + 0.5));
-    }
-    return bad != 0;
-}
-
-// First k in [from, to) for which `holds` is false, where it holds for a
-// prefix of the range and not after.
-template <typename Predicate> int PrefixEnd(int from, int to, Predicate holds)
-{
-    while (from < to) {
-        const int mid = from + (to - from) / 2;
-        if (holds(mid))
-            from = mid + 1;
-        else
-            to = mid;
-    }
-    return from;
-}
-
-// One mesh line: entry k (0..last) belongs to position 16 k along a line that
-// the 17 grid lines cross at the knots t; the curve is the displacement over
-// those knots. An entry more than the first interval before t[0] is the low
-// limit, one more than the last interval past t[16] the high limit, any other
-// the position plus the displacement, clamped. Words go to out[k * stride].
-// The position grows with k, so the out-of-picture entries form a prefix and
-// a suffix and, over increasing knots, each segment a run of entries.
-void SampleLine(const float* t, const LocalSpline& curve, float first, float last, int lastEntry,
-                float high, std::uint16_t* out, std::ptrdiff_t stride)
-{
-    constexpr int N = GridSize;
-    const int count = lastEntry + 1;
-    const double t0 = t[0], tn = t[N - 1];
-    const double before = -double(first), after = last;
-    const int lo = PrefixEnd(0, count, [&](int k) { return 16.0 * k - t0 < before; });
-    const int hi = PrefixEnd(lo, count, [&](int k) { return !(16.0 * k - tn > after); });
-
-    EntrySegments segs;
-    if (LocalSpline::StrictlyIncreasing(t)) {
-        int start = lo;
-        for (int s = 0; s < LocalSpline::MaxSegments && start < hi; ++s) {
-            int end = hi;
-            // Segment s takes the positions below t[s + 1]; the last one all the rest.
-            if (s + 1 < LocalSpline::MaxSegments)
-                end = static_cast<int>(
-                    std::clamp(std::ceil(double(t[s + 1]) / 16.0), double(start), double(hi)));
-            segs.Set(start, end, curve.segment(s), t[s]);
-            start = end;
-        }
-    } else {
-        for (int k = lo; k < hi; ++k) {
-            const int s = LocalSpline::FindSegment(t, 16.0 * k);
-            segs.Set(k, k + 1, curve.segment(s), t[s]);
-        }
-    }
-    std::uint16_t words[MeshTable::Cols];
-    const bool bad = EvaluateEntries(segs, lo, hi, high, words);
-    if (bad)
-        warpmath::Fault("non-finite mesh value");
-
-    std::fill(words, words + lo, EncodeMeshValue(MeshLowLimit, high));
-    std::fill(words + hi, words + count, EncodeMeshValue(high, high));
-    for (int k = 0; k < count; ++k)
-        out[k * stride] = words[k];
-}
-
-} // namespace
-
 void WarpCalculator::SampleColumns(const ChannelState& ch, int lastCol, int lastRow,
                                    MeshTable& meshY)
 {
-    SegmentCursor rows[N];
-    for (int r = 0; r < N; ++r)
-        rows[r] = SegmentCursor(rowKnot_[r]);
-    float A[N], values[N];
-    for (int i = 0; i <= lastCol; ++i) {
-        const double p = 16.0 * i;
-        for (int r = 0; r < N; ++r) {
-            const int s = rows[r].Find(p);
-            A[r] = rowCurve_[r].Evaluate(s, p - rowKnot_[r][s]);
-        }
-        for (int k = 0; k < N; ++k)
-            values[k] = Store(double(ch.LatticeY[k]) - A[k], "y displacement");
-        lineCurve_.Fit(A, values, N);
-        const float first = Store(double(A[1]) - A[0], "crossing interval");
-        const float last = Store(double(A[N - 1]) - A[N - 2], "crossing interval");
-        SampleLine(A, lineCurve_, first, last, lastRow, MeshYHighLimit,
-                   meshY.words.data() + static_cast<std::size_t>(i) * MeshTable::Rows, 1);
-    }
+    MeshLineSampler::Table table;
+    table.words = meshY.words.data();
+    table.lineStride = MeshTable::Rows;
+    table.entryStride = 1;
+    table.lastLine = lastCol;
+    table.lastEntry = lastRow;
+    table.high = MeshYHighLimit;
+    table.displacement = "y displacement";
+    sampler_.Sample(rowCurve_, rowKnot_, ch.LatticeY.data(), table);
 }
 
 void WarpCalculator::SampleRows(const ChannelState& ch, int lastCol, int lastRow, MeshTable& meshX)
 {
-    SegmentCursor cols[N];
-    for (int c = 0; c < N; ++c)
-        cols[c] = SegmentCursor(colKnot_[c]);
-    float B[N], values[N];
-    for (int j = 0; j <= lastRow; ++j) {
-        const double q = 16.0 * j;
-        for (int c = 0; c < N; ++c) {
-            const int s = cols[c].Find(q);
-            B[c] = colCurve_[c].Evaluate(s, q - colKnot_[c][s]);
-        }
-        for (int k = 0; k < N; ++k)
-            values[k] = Store(double(ch.LatticeX[k]) - B[k], "x displacement");
-        lineCurve_.Fit(B, values, N);
-        const float first = Store(double(B[1]) - B[0], "crossing interval");
-        const float last = Store(double(B[N - 1]) - B[N - 2], "crossing interval");
-        SampleLine(B, lineCurve_, first, last, lastCol, MeshXHighLimit, meshX.words.data() + j,
-                   MeshTable::Rows);
-    }
+    MeshLineSampler::Table table;
+    table.words = meshX.words.data();
+    table.lineStride = 1;
+    table.entryStride = MeshTable::Rows;
+    table.lastLine = lastRow;
+    table.lastEntry = lastCol;
+    table.high = MeshXHighLimit;
+    table.displacement = "x displacement";
+    sampler_.Sample(colCurve_, colKnot_, ch.LatticeX.data(), table);
 }
 
 void WarpCalculator::Calculate(ToolState& state)

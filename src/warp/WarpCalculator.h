@@ -8,6 +8,7 @@
 
 #include "core/ToolState.h"
 #include "warp/LocalSpline.h"
+#include "warp/MeshLineSampler.h"
 #include "warp/MeshTable.h"
 
 namespace zevir {
@@ -52,8 +53,7 @@ class WarpCalculator {
     float colValue_[N][N];
     LocalSpline rowCurve_[N];
     LocalSpline colCurve_[N];
-    // The displacement curve of the mesh column or mesh row in hand.
-    LocalSpline lineCurve_;
+    MeshLineSampler sampler_;
 };
 
 // One computation with working storage on the stack: no heap use per call.
