@@ -31,6 +31,9 @@ constexpr int WholeBlocks(int count)
 
 static_assert(MaxEntries % Block == 0 && MaxLines % Block == 0);
 
+// Runs are short: their entries are set a vector register at a time.
+constexpr int SetBlock = 8;
+
 // The segments of one curve, coefficient by coefficient.
 struct CurveSegments {
     float a[Segments], b[Segments], c[Segments], d[Segments];
@@ -56,8 +59,8 @@ struct EntrySegments {
     void Set(int from, int to, const CurveSegments& curve, int s, float t)
     {
         const float sa = curve.a[s], sb = curve.b[s], sc = curve.c[s], sd = curve.d[s];
-        for (int k = from; k < to; k += Block) {
-            for (int j = 0; j < Block; ++j) {
+        for (int k = from; k < to; k += SetBlock) {
+            for (int j = 0; j < SetBlock; ++j) {
                 a[k + j] = sa;
                 b[k + j] = sb;
                 c[k + j] = sc;
@@ -75,15 +78,18 @@ inline void AssignSegments(const float* t, int lo, int hi, const CurveSegments& 
                            EntrySegments& segs)
 {
     if (LocalSpline::StrictlyIncreasing(t)) {
+        // Segment s takes the positions below t[s + 1], the last one all the
+        // rest. The bounds grow with s, so each one clamped to [lo, hi] is
+        // where the run of the segment before it ends.
+        int end[Segments];
+        for (int s = 0; s + 1 < Segments; ++s)
+            end[s] = static_cast<int>(
+                std::clamp(std::ceil(double(t[s + 1]) / 16.0), double(lo), double(hi)));
+        end[Segments - 1] = hi;
         int start = lo;
-        for (int s = 0; s < Segments && start < hi; ++s) {
-            int end = hi;
-            // Segment s takes the positions below t[s + 1]; the last one all the rest.
-            if (s + 1 < Segments)
-                end = static_cast<int>(
-                    std::clamp(std::ceil(double(t[s + 1]) / 16.0), double(start), double(hi)));
-            segs.Set(start, end, curve, s, t[s]);
-            start = end;
+        for (int s = 0; s < Segments; ++s) {
+            segs.Set(start, end[s], curve, s, t[s]);
+            start = end[s];
         }
     } else {
         for (int k = lo; k < hi; ++k) {
