@@ -48,17 +48,17 @@ struct CurveSegments {
 };
 
 // Per entry of a line: the coefficients of the curve segment its position
-// falls into and that segment's first knot. Set writes whole blocks, past
+// falls into and that segment's first knot, widened to double. Set writes whole blocks, past
 // `to` as well, so runs must be set in increasing order; the padding takes
 // what the last run writes past the end.
 struct EntrySegments {
     static constexpr int Size = MaxEntries + Block;
-    float a[Size], b[Size], c[Size], d[Size];
-    float knot[Size];
+    double a[Size], b[Size], c[Size], d[Size];
+    double knot[Size];
 
-    void Set(int from, int to, const CurveSegments& curve, int s, float t)
+    void Set(int from, int to, const CurveSegments& curve, int s, double t)
     {
-        const float sa = curve.a[s], sb = curve.b[s], sc = curve.c[s], sd = curve.d[s];
+        const double sa = curve.a[s], sb = curve.b[s], sc = curve.c[s], sd = curve.d[s];
         for (int k = from; k < to; k += SetBlock) {
             for (int j = 0; j < SetBlock; ++j) {
                 a[k + j] = sa;
@@ -106,8 +106,7 @@ inline float SegmentValue(const EntrySegments& segs, int k)
     const float u = static_cast<float>(p - segs.knot[k]);
     const float u2 = static_cast<float>(double(u) * u);
     const float u3 = static_cast<float>(double(u2) * u);
-    return static_cast<float>(((double(segs.b[k]) * u + segs.a[k]) + double(segs.c[k]) * u2) +
-                              double(segs.d[k]) * u3);
+    return static_cast<float>(((segs.b[k] * u + segs.a[k]) + segs.c[k] * u2) + segs.d[k] * u3);
 }
 
 // The curve over the knots t at the positions of entries 0..count-1 (and on
