@@ -35,7 +35,7 @@ static_assert(MaxEntries % Block == 0 && MaxLines % Block == 0);
 constexpr int SetBlock = 8;
 
 // The segments of one curve, coefficient by coefficient.
-struct CurveSegments {
+struct SegmentTable {
     float a[Segments], b[Segments], c[Segments], d[Segments];
 
     void Set(int s, const SplineSegment& seg)
@@ -56,7 +56,7 @@ struct EntrySegments {
     double a[Size], b[Size], c[Size], d[Size];
     double knot[Size];
 
-    void Set(int from, int to, const CurveSegments& curve, int s, double t)
+    void Set(int from, int to, const SegmentTable& curve, int s, double t)
     {
         const double sa = curve.a[s], sb = curve.b[s], sc = curve.c[s], sd = curve.d[s];
         for (int k = from; k < to; k += SetBlock) {
@@ -74,7 +74,7 @@ struct EntrySegments {
 // Entries `lo` to before `hi` at positions 16 k get the segment
 // LocalSpline::FindSegment picks over the 17 knots t. Over increasing knots
 // the positions fall into the segments in runs.
-inline void AssignSegments(const float* t, int lo, int hi, const CurveSegments& curve,
+inline void AssignSegments(const float* t, int lo, int hi, const SegmentTable& curve,
                            EntrySegments& segs)
 {
     if (LocalSpline::StrictlyIncreasing(t)) {
@@ -111,7 +111,7 @@ inline float SegmentValue(const EntrySegments& segs, int k)
 
 // The curve over the knots t at the positions of entries 0..count-1 (and on
 // to the end of the block); checked by the caller.
-ZEVIR_VECTOR_CLONES void EvaluateCurve(const float* t, const CurveSegments& curve, int count,
+ZEVIR_VECTOR_CLONES void EvaluateCurve(const float* t, const SegmentTable& curve, int count,
                                        EntrySegments& segs, float* __restrict values)
 {
     AssignSegments(t, 0, count, curve, segs);
@@ -186,7 +186,7 @@ template <typename Predicate> int PrefixEnd(int from, int to, double guess, Pred
 // other the position plus the displacement, clamped. Words go to
 // out[k * stride]. The position grows with k, so the out-of-picture entries
 // form a prefix and a suffix.
-ZEVIR_VECTOR_CLONES void SampleLine(const float* t, const CurveSegments& curve, float first,
+ZEVIR_VECTOR_CLONES void SampleLine(const float* t, const SegmentTable& curve, float first,
                                     float last, int count, float high, EntrySegments& segs,
                                     std::uint16_t* out, std::ptrdiff_t stride)
 {
@@ -210,7 +210,7 @@ ZEVIR_VECTOR_CLONES void SampleLine(const float* t, const CurveSegments& curve, 
 
 } // namespace
 
-void MeshLineSampler::Sample(const LocalSpline* curves, const float (*knots)[GridSize],
+void MeshLineSampler::Sample(const CurveSegments* curves, const float (*knots)[GridSize],
                              const std::int32_t* lattice, const Table& table)
 {
     const int lines = std::clamp(table.lastLine + 1, 0, MaxLines);
@@ -218,10 +218,10 @@ void MeshLineSampler::Sample(const LocalSpline* curves, const float (*knots)[Gri
 
     // Entries no run reaches still take part in the blocks.
     EntrySegments segs{};
-    CurveSegments curve;
+    SegmentTable curve;
     for (int n = 0; n < N; ++n) {
         for (int s = 0; s < Segments; ++s)
-            curve.Set(s, curves[n].segment(s));
+            curve.Set(s, curves[n][static_cast<std::size_t>(s)]);
         EvaluateCurve(knots[n], curve, lines, segs, cross_[n]);
     }
     Displace(cross_, lattice, lines, shift_, early_);

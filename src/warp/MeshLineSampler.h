@@ -7,6 +7,7 @@
 // line, and with the text, where that computation would have stopped.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -32,12 +33,14 @@ class MeshLineSampler {
     };
 
     static constexpr int MaxLines = 128;
+
+    using CurveSegments = std::array<SplineSegment, LocalSpline::MaxSegments>;
     static constexpr int MaxEntries = 128;
 
     // curves[n] is grid curve n over knots[n], the positions where it crosses
     // the grid lines; line i lies at 16 i and lattice[n] is where grid curve n
     // belongs on it. Throws WarpMathError on a fault; the lines before it are written.
-    void Sample(const LocalSpline* curves, const float (*knots)[GridSize],
+    void Sample(const CurveSegments* curves, const float (*knots)[GridSize],
                 const std::int32_t* lattice, const Table& table);
 
   private:

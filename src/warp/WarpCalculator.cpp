@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "warp/GridModes.h"
+#include "warp/SplineBatch.h"
 #include "warp/WarpArithmetic.h"
 
 namespace zevir {
@@ -51,7 +52,7 @@ void WarpCalculator::FillDerivedPoints(ChannelState& ch)
             t[q] = g[cols[q]][r].x;
             v[q] = g[cols[q]][r].y;
         }
-        LocalSpline& curve = rowCurve_[n];
+        LocalSpline curve;
         curve.Fit(t, v, nc);
         for (int s = 0; s + 1 < nc; ++s) {
             const int a = cols[s], b = cols[s + 1], j = b - a;
@@ -70,7 +71,7 @@ void WarpCalculator::FillDerivedPoints(ChannelState& ch)
             t[q] = g[c][rows[q]].y;
             v[q] = g[c][rows[q]].x;
         }
-        LocalSpline& curve = colCurve_[n];
+        LocalSpline curve;
         curve.Fit(t, v, nr);
         for (int s = 0; s + 1 < nr; ++s) {
             const int a = rows[s], b = rows[s + 1], j = b - a;
@@ -147,19 +148,33 @@ void WarpCalculator::ApplyKeystone(const ChannelState& ch, Grid<PointF>& work)
 
 void WarpCalculator::FitGridCurves(const Grid<PointF>& work)
 {
+    // The rows, then the columns, side by side, fitted in that order.
+    constexpr int Curves = 2 * N;
+    float knots[N][Curves], values[N][Curves];
     for (int r = 0; r < N; ++r) {
         for (int k = 0; k < N; ++k) {
-            rowKnot_[r][k] = work[k][r].x;
-            rowValue_[r][k] = work[k][r].y;
+            rowKnot_[r][k] = knots[k][r] = work[k][r].x;
+            values[k][r] = work[k][r].y;
         }
-        rowCurve_[r].Fit(rowKnot_[r], rowValue_[r], N);
     }
     for (int c = 0; c < N; ++c) {
         for (int k = 0; k < N; ++k) {
-            colKnot_[c][k] = work[c][k].y;
-            colValue_[c][k] = work[c][k].x;
+            colKnot_[c][k] = knots[k][N + c] = work[c][k].y;
+            values[k][N + c] = work[c][k].x;
         }
-        colCurve_[c].Fit(colKnot_[c], colValue_[c], N);
+    }
+    SplineBatch batch;
+    for (int from = 0; from < Curves; from += SplineBatch::Lanes) {
+        const int count = std::min(SplineBatch::Lanes, Curves - from);
+        batch.Fit(&knots[0][from], &values[0][from], Curves, count);
+        for (int l = 0; l < count; ++l) {
+            if (batch.fault(l) != SplineFault::None)
+                warpmath::Fault(SplineFaultText(batch.fault(l)));
+            const int curve = from + l;
+            CurveSegments& segments = curve < N ? rowCurve_[curve] : colCurve_[curve - N];
+            for (int s = 0; s < LocalSpline::MaxSegments; ++s)
+                segments[static_cast<std::size_t>(s)] = batch.segment(s, l);
+        }
     }
 }
 

@@ -46,13 +46,14 @@ class WarpCalculator {
 
     static constexpr int N = GridSize;
 
-    // Row r: knots x and values y of work grid row r; column c: knots y, values x.
+    using CurveSegments = MeshLineSampler::CurveSegments;
+
+    // Row r: the x of work grid row r and the segments of y over x through
+    // them; column c: the y of work grid column c and x over y.
     float rowKnot_[N][N];
-    float rowValue_[N][N];
     float colKnot_[N][N];
-    float colValue_[N][N];
-    LocalSpline rowCurve_[N];
-    LocalSpline colCurve_[N];
+    CurveSegments rowCurve_[N];
+    CurveSegments colCurve_[N];
     MeshLineSampler sampler_;
 };
 
