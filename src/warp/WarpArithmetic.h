@@ -54,10 +54,15 @@ inline float Store(double value, const char* what)
     return f;
 }
 
+[[noreturn]] inline void DivisionByZero(const char* what)
+{
+    throw WarpMathError(std::string("division by zero: ") + what);
+}
+
 inline double Divisor(double value, const char* what)
 {
     if (value == 0.0 || !std::isfinite(value)) [[unlikely]]
-        throw WarpMathError(std::string("division by zero: ") + what);
+        DivisionByZero(what);
     return value;
 }
 

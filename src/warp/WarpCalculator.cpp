@@ -1,7 +1,9 @@
 #include "warp/WarpCalculator.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
 
 #include "warp/GridModes.h"
 #include "warp/SplineBatch.h"
@@ -28,6 +30,34 @@ int ControlLines(const std::uint8_t* mask, int* lines)
         if (mask[k])
             lines[n++] = k;
     return n;
+}
+
+// The keystone transform of the work grid, its coefficients as stored.
+struct KeystoneMap {
+    double W, H, x0, y0;
+    float g, gh, g0, px, qx, py, qy;
+};
+
+// Maps points 0..count-1 in place to their rounded keystone positions and
+// notes what would stop the computation at each: 0 nothing, 1 an input that
+// is not finite, 2 a zero or non-finite denominator, 3 a result that is not
+// finite. Written without branches so that it runs on vector registers.
+ZEVIR_VECTOR_CLONES void MapPoints(const KeystoneMap& k, int count, float* __restrict xs,
+                                   float* __restrict ys, std::uint8_t* __restrict fault)
+{
+    using warpmath::Finite;
+    for (int i = 0; i < count; ++i) {
+        const float u = static_cast<float>(xs[i] / k.W);
+        const float v = static_cast<float>(ys[i] / k.H);
+        const double den = double(k.g) * u + double(k.gh) * v + k.g0;
+        const bool divides = (den != 0.0) & (std::fabs(den) <= DBL_MAX);
+        const double by = divides ? den : 1.0;
+        const float X = static_cast<float>((double(k.px) * u + double(k.qx) * v) / by * k.W + k.x0);
+        const float Y = static_cast<float>((double(k.py) * u + double(k.qy) * v) / by * k.H + k.y0);
+        fault[i] = !(Finite(u) & Finite(v)) ? 1 : !divides ? 2 : !(Finite(X) & Finite(Y)) ? 3 : 0;
+        xs[i] = static_cast<float>(std::trunc(double(X) + 0.5));
+        ys[i] = static_cast<float>(std::trunc(double(Y) + 0.5));
+    }
 }
 
 } // namespace
@@ -129,19 +159,27 @@ void WarpCalculator::ApplyKeystone(const ChannelState& ch, Grid<PointF>& work)
     const float py = Store(double(b1) * D3, "keystone coefficient");
     const float qy = Store(-double(D2) * b2, "keystone coefficient");
 
+    KeystoneMap map{W, H, x0, y0, g, gh, g0, px, qx, py, qy};
+    float xs[N * N], ys[N * N];
     for (int c = 0; c < N; ++c) {
         for (int r = 0; r < N; ++r) {
-            const PointF& pt = ch.ControlGrid[c][r];
-            const float u = Store(pt.x / W, "keystone input");
-            const float v = Store(pt.y / H, "keystone input");
-            const double den =
-                Divisor(double(g) * u + double(gh) * v + g0, "keystone denominator is 0");
-            const float X =
-                Store((double(px) * u + double(qx) * v) / den * W + x0, "keystone result");
-            const float Y =
-                Store((double(py) * u + double(qy) * v) / den * H + y0, "keystone result");
-            work[c][r] = PointF{static_cast<float>(std::trunc(double(X) + 0.5)),
-                                static_cast<float>(std::trunc(double(Y) + 0.5))};
+            xs[c * N + r] = ch.ControlGrid[c][r].x;
+            ys[c * N + r] = ch.ControlGrid[c][r].y;
+        }
+    }
+    std::uint8_t fault[N * N];
+    MapPoints(map, N * N, xs, ys, fault);
+    // The points before a fault are written, as one at a time would leave them.
+    for (int c = 0; c < N; ++c) {
+        for (int r = 0; r < N; ++r) {
+            const int i = c * N + r;
+            if (fault[i] == 1)
+                warpmath::NonFinite("keystone input");
+            if (fault[i] == 2)
+                warpmath::DivisionByZero("keystone denominator is 0");
+            if (fault[i] == 3)
+                warpmath::NonFinite("keystone result");
+            work[c][r] = PointF{xs[i], ys[i]};
         }
     }
 }
