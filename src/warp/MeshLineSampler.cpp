@@ -33,6 +33,7 @@ static_assert(MaxEntries % Block == 0 && MaxLines % Block == 0);
 
 // Runs are short: their entries are set a vector register at a time.
 constexpr int SetBlock = 8;
+static_assert(SetBlock <= Block);
 
 // The segments of one curve, coefficient by coefficient.
 struct SegmentTable {
@@ -48,9 +49,9 @@ struct SegmentTable {
 };
 
 // Per entry of a line: the coefficients of the curve segment its position
-// falls into and that segment's first knot, widened to double. Set writes whole blocks, past
-// `to` as well, so runs must be set in increasing order; the padding takes
-// what the last run writes past the end.
+// falls into and that segment's first knot, widened to double. Set writes
+// whole vector registers, past `to` as well, so runs must be set in
+// increasing order; the padding takes what the last run writes past the end.
 struct EntrySegments {
     static constexpr int Size = MaxEntries + Block;
     double a[Size], b[Size], c[Size], d[Size];

@@ -25,21 +25,23 @@ class MeshLineSampler {
         std::uint16_t* words = nullptr;
         std::ptrdiff_t lineStride = 0;
         std::ptrdiff_t entryStride = 0;
-        int lastLine = 0;  // at most MaxLines - 1
-        int lastEntry = 0; // at most MaxEntries - 1
+        // Limited to MaxLines - 1 and MaxEntries - 1; below 0 nothing is sampled.
+        int lastLine = 0;
+        int lastEntry = 0;
         float high = 0.0f;
         // Named in the fault of a displacement that is not finite.
         const char* displacement = "";
     };
 
     static constexpr int MaxLines = 128;
-
-    using CurveSegments = std::array<SplineSegment, LocalSpline::MaxSegments>;
     static constexpr int MaxEntries = 128;
 
+    using CurveSegments = std::array<SplineSegment, LocalSpline::MaxSegments>;
+
     // curves[n] is grid curve n over knots[n], the positions where it crosses
-    // the grid lines; line i lies at 16 i and lattice[n] is where grid curve n
-    // belongs on it. Throws WarpMathError on a fault; the lines before it are written.
+    // the grid lines; line i lies at 16 i and lattice[n] is where grid curve
+    // n belongs on it. Throws WarpMathError on a fault; the lines before the
+    // one it stopped at are written.
     void Sample(const CurveSegments* curves, const float (*knots)[GridSize],
                 const std::int32_t* lattice, const Table& table);
 
