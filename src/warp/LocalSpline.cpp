@@ -10,18 +10,14 @@ namespace zevir {
 
 namespace {
 
-// NaN compares false, so it counts as not finite.
-inline bool Finite(float f)
-{
-    return std::fabs(f) <= FLT_MAX;
-}
+using warpmath::Finite;
 
 // The fit checks a whole step at once so its loops stay branch-free; the
 // first failing step names the fault.
-inline void Require(bool ok, const char* what)
+inline void Require(bool ok, SplineFault fault)
 {
     if (!ok) [[unlikely]]
-        warpmath::Fault(what);
+        warpmath::Fault(SplineFaultText(fault));
 }
 
 inline bool AllFinite(const float* x, int n)
@@ -33,6 +29,29 @@ inline bool AllFinite(const float* x, int n)
 }
 
 } // namespace
+
+const char* SplineFaultText(SplineFault fault)
+{
+    switch (fault) {
+    case SplineFault::None:
+        break;
+    case SplineFault::KnotInterval:
+        return "non-finite spline knot interval";
+    case SplineFault::EqualKnots:
+        return "division by zero: two equal neighbouring spline knots";
+    case SplineFault::Slope:
+        return "non-finite spline slope";
+    case SplineFault::EquationCoefficient:
+        return "non-finite spline equation coefficient";
+    case SplineFault::Denominator:
+        return "division by zero: zero denominator in the local spline solve";
+    case SplineFault::SecondOrder:
+        return "non-finite spline second-order coefficient";
+    case SplineFault::Coefficient:
+        return "non-finite spline coefficient";
+    }
+    return "";
+}
 
 void LocalSpline::Fit(const float* t, const float* v, int n)
 {
@@ -54,8 +73,8 @@ void LocalSpline::Fit(const float* t, const float* v, int n)
         h[k + 1] = static_cast<float>(double(t[k + 1]) - t[k]);
         nonZero &= h[k + 1] != 0.0f;
     }
-    Require(AllFinite(h + 1, n - 1), "non-finite spline knot interval");
-    Require(nonZero, "division by zero: two equal neighbouring spline knots");
+    Require(AllFinite(h + 1, n - 1), SplineFault::KnotInterval);
+    Require(nonZero, SplineFault::EqualKnots);
     for (int k = 0; k < n - 1; ++k)
         m[k + 1] = static_cast<float>((double(v[k + 1]) - v[k]) / h[k + 1]);
     h[0] = h[1];
@@ -83,9 +102,9 @@ void LocalSpline::Fit(const float* t, const float* v, int n)
                  double(D[i - 1]) * U[i] * L[i + 1];
         nonZero &= den[k] != 0.0;
     }
-    Require(AllFinite(m + 1, n - 1), "non-finite spline slope");
-    Require(AllFinite(D + 1, n) && AllFinite(R + 1, n), "non-finite spline equation coefficient");
-    Require(nonZero, "division by zero: zero denominator in the local spline solve");
+    Require(AllFinite(m + 1, n - 1), SplineFault::Slope);
+    Require(AllFinite(D + 1, n) && AllFinite(R + 1, n), SplineFault::EquationCoefficient);
+    Require(nonZero, SplineFault::Denominator);
     for (int k = 0; k < n; ++k) {
         const int i = k + 1;
         const double num = double(D[i - 1]) * D[i + 1] * R[i] - double(D[i + 1]) * L[i] * R[i - 1] -
@@ -105,8 +124,8 @@ void LocalSpline::Fit(const float* t, const float* v, int n)
         bd[2 * s] = out.b;
         bd[2 * s + 1] = out.d;
     }
-    Require(AllFinite(c, n), "non-finite spline second-order coefficient");
-    Require(AllFinite(bd, 2 * (n - 1)), "non-finite spline coefficient");
+    Require(AllFinite(c, n), SplineFault::SecondOrder);
+    Require(AllFinite(bd, 2 * (n - 1)), SplineFault::Coefficient);
     segments_ = n - 1;
 }
 

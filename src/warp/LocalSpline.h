@@ -5,10 +5,26 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "warp/WarpArithmetic.h"
 
 namespace zevir {
+
+// The faults of a fit, in the order the fit checks for them.
+enum class SplineFault : std::uint8_t {
+    None,
+    KnotInterval,
+    EqualKnots,
+    Slope,
+    EquationCoefficient,
+    Denominator,
+    SecondOrder,
+    Coefficient,
+};
+
+// The WarpMathError text of a fault.
+const char* SplineFaultText(SplineFault fault);
 
 struct SplineSegment {
     float a = 0.0f;

@@ -3,6 +3,7 @@
 // the computation with a WarpMathError.
 #pragma once
 
+#include <cfloat>
 #include <cmath>
 #include <string>
 
@@ -33,18 +34,35 @@ namespace zevir::warpmath {
     throw WarpMathError(what);
 }
 
+// Without a branch, so that loops checking it stay on vector registers; NaN
+// compares false, so it counts as not finite.
+inline bool Finite(float f)
+{
+    return std::fabs(f) <= FLT_MAX;
+}
+
+[[noreturn]] inline void NonFinite(const char* what)
+{
+    throw WarpMathError(std::string("non-finite ") + what);
+}
+
 inline float Store(double value, const char* what)
 {
     const float f = static_cast<float>(value);
     if (!std::isfinite(f)) [[unlikely]]
-        throw WarpMathError(std::string("non-finite ") + what);
+        NonFinite(what);
     return f;
+}
+
+[[noreturn]] inline void DivisionByZero(const char* what)
+{
+    throw WarpMathError(std::string("division by zero: ") + what);
 }
 
 inline double Divisor(double value, const char* what)
 {
     if (value == 0.0 || !std::isfinite(value)) [[unlikely]]
-        throw WarpMathError(std::string("division by zero: ") + what);
+        DivisionByZero(what);
     return value;
 }
 

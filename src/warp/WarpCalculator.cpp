@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 
 #include "warp/GridModes.h"
+#include "warp/SplineBatch.h"
 #include "warp/WarpArithmetic.h"
 
 namespace zevir {
@@ -30,6 +32,34 @@ int ControlLines(const std::uint8_t* mask, int* lines)
     return n;
 }
 
+// The keystone transform of the work grid, its coefficients as stored.
+struct KeystoneMap {
+    double W, H, x0, y0;
+    float g, gh, g0, px, qx, py, qy;
+};
+
+// Maps points 0..count-1 in place to their rounded keystone positions and
+// notes what would stop the computation at each: 0 nothing, 1 an input that
+// is not finite, 2 a zero or non-finite denominator, 3 a result that is not
+// finite. Written without branches so that it runs on vector registers.
+ZEVIR_VECTOR_CLONES void MapPoints(const KeystoneMap& k, int count, float* __restrict xs,
+                                   float* __restrict ys, std::uint8_t* __restrict fault)
+{
+    using warpmath::Finite;
+    for (int i = 0; i < count; ++i) {
+        const float u = static_cast<float>(xs[i] / k.W);
+        const float v = static_cast<float>(ys[i] / k.H);
+        const double den = double(k.g) * u + double(k.gh) * v + k.g0;
+        const bool divides = (den != 0.0) & (std::fabs(den) <= DBL_MAX);
+        const double by = divides ? den : 1.0;
+        const float X = static_cast<float>((double(k.px) * u + double(k.qx) * v) / by * k.W + k.x0);
+        const float Y = static_cast<float>((double(k.py) * u + double(k.qy) * v) / by * k.H + k.y0);
+        fault[i] = !(Finite(u) & Finite(v)) ? 1 : !divides ? 2 : !(Finite(X) & Finite(Y)) ? 3 : 0;
+        xs[i] = static_cast<float>(std::trunc(double(X) + 0.5));
+        ys[i] = static_cast<float>(std::trunc(double(Y) + 0.5));
+    }
+}
+
 } // namespace
 
 void WarpCalculator::FillDerivedPoints(ChannelState& ch)
@@ -52,7 +82,7 @@ void WarpCalculator::FillDerivedPoints(ChannelState& ch)
             t[q] = g[cols[q]][r].x;
             v[q] = g[cols[q]][r].y;
         }
-        LocalSpline& curve = rowCurve_[n];
+        LocalSpline curve;
         curve.Fit(t, v, nc);
         for (int s = 0; s + 1 < nc; ++s) {
             const int a = cols[s], b = cols[s + 1], j = b - a;
@@ -71,7 +101,7 @@ void WarpCalculator::FillDerivedPoints(ChannelState& ch)
             t[q] = g[c][rows[q]].y;
             v[q] = g[c][rows[q]].x;
         }
-        LocalSpline& curve = colCurve_[n];
+        LocalSpline curve;
         curve.Fit(t, v, nr);
         for (int s = 0; s + 1 < nr; ++s) {
             const int a = rows[s], b = rows[s + 1], j = b - a;
@@ -129,194 +159,88 @@ void WarpCalculator::ApplyKeystone(const ChannelState& ch, Grid<PointF>& work)
     const float py = Store(double(b1) * D3, "keystone coefficient");
     const float qy = Store(-double(D2) * b2, "keystone coefficient");
 
+    KeystoneMap map{W, H, x0, y0, g, gh, g0, px, qx, py, qy};
+    float xs[N * N], ys[N * N];
     for (int c = 0; c < N; ++c) {
         for (int r = 0; r < N; ++r) {
-            const PointF& pt = ch.ControlGrid[c][r];
-            const float u = Store(pt.x / W, "keystone input");
-            const float v = Store(pt.y / H, "keystone input");
-            const double den =
-                Divisor(double(g) * u + double(gh) * v + g0, "keystone denominator is 0");
-            const float X =
-                Store((double(px) * u + double(qx) * v) / den * W + x0, "keystone result");
-            const float Y =
-                Store((double(py) * u + double(qy) * v) / den * H + y0, "keystone result");
-            work[c][r] = PointF{static_cast<float>(std::trunc(double(X) + 0.5)),
-                                static_cast<float>(std::trunc(double(Y) + 0.5))};
+            xs[c * N + r] = ch.ControlGrid[c][r].x;
+            ys[c * N + r] = ch.ControlGrid[c][r].y;
+        }
+    }
+    std::uint8_t fault[N * N];
+    MapPoints(map, N * N, xs, ys, fault);
+    // The points before a fault are written, as one at a time would leave them.
+    for (int c = 0; c < N; ++c) {
+        for (int r = 0; r < N; ++r) {
+            const int i = c * N + r;
+            if (fault[i] == 1)
+                warpmath::NonFinite("keystone input");
+            if (fault[i] == 2)
+                warpmath::DivisionByZero("keystone denominator is 0");
+            if (fault[i] == 3)
+                warpmath::NonFinite("keystone result");
+            work[c][r] = PointF{xs[i], ys[i]};
         }
     }
 }
 
 void WarpCalculator::FitGridCurves(const Grid<PointF>& work)
 {
+    // The rows, then the columns, side by side, fitted in that order.
+    constexpr int Curves = 2 * N;
+    float knots[N][Curves], values[N][Curves];
     for (int r = 0; r < N; ++r) {
         for (int k = 0; k < N; ++k) {
-            rowKnot_[r][k] = work[k][r].x;
-            rowValue_[r][k] = work[k][r].y;
+            rowKnot_[r][k] = knots[k][r] = work[k][r].x;
+            values[k][r] = work[k][r].y;
         }
-        rowCurve_[r].Fit(rowKnot_[r], rowValue_[r], N);
     }
     for (int c = 0; c < N; ++c) {
         for (int k = 0; k < N; ++k) {
-            colKnot_[c][k] = work[c][k].y;
-            colValue_[c][k] = work[c][k].x;
-        }
-        colCurve_[c].Fit(colKnot_[c], colValue_[c], N);
-    }
-}
-
-namespace {
-
-// Per entry of a mesh line: the coefficients of the curve segment its
-// position falls into and that segment's first knot, widened to double once.
-struct EntrySegments {
-    double a[MeshTable::Cols], b[MeshTable::Cols], c[MeshTable::Cols], d[MeshTable::Cols];
-    double knot[MeshTable::Cols];
-
-    void Set(int from, int to, const SplineSegment& seg, float t)
-    {
-        const double sa = seg.a, sb = seg.b, sc = seg.c, sd = seg.d, st = t;
-        for (int k = from; k < to; ++k) {
-            a[k] = sa;
-            b[k] = sb;
-            c[k] = sc;
-            d[k] = sd;
-            knot[k] = st;
+            colKnot_[c][k] = knots[k][N + c] = work[c][k].y;
+            values[k][N + c] = work[c][k].x;
         }
     }
-};
-
-// Entries `start` to before `end` of a mesh line: position 16 k plus its
-// segment of the curve at that position, every rounding as the scalar
-// evaluation does it, then clamped and encoded as EncodeMeshValue does.
-// Returns whether a value was not finite. Written without branches so that
-// it runs on vector registers.
-ZEVIR_VECTOR_CLONES bool EvaluateEntries(const EntrySegments& segs, int start, int end, float high,
-                                         std::uint16_t* __restrict words)
-{
-    int bad = 0;
-    for (int k = start; k < end; ++k) {
-        const double p = 16.0 * k;
-        const float u = static_cast<float>(p - segs.knot[k]);
-        const float u2 = static_cast<float>(double(u) * u);
-        const float u3 = static_cast<float>(double(u2) * u);
-        const float v =
-            static_cast<float>(((segs.b[k] * u + segs.a[k]) + segs.c[k] * u2) + segs.d[k] * u3);
-        const float x = static_cast<float>(p + v);
-        // NaN fails the comparison too.
-        bad |= !(std::fabs(x) <= FLT_MAX);
-        float clamped = x < high ? x : high;
-        clamped = clamped > MeshLowLimit ? clamped : MeshLowLimit;
-        words[k] =
-            static_cast<std::uint16_t>(static_cast<std::int32_t>(double(clamped) * 16.0 + 0.5));
-    }
-    return bad != 0;
-}
-
-// First k in [from, to) for which `holds` is false, where it holds for a
-// prefix of the range and not after.
-template <typename Predicate> int PrefixEnd(int from, int to, Predicate holds)
-{
-    while (from < to) {
-        const int mid = from + (to - from) / 2;
-        if (holds(mid))
-            from = mid + 1;
-        else
-            to = mid;
-    }
-    return from;
-}
-
-// One mesh line: entry k (0..last) belongs to position 16 k along a line that
-// the 17 grid lines cross at the knots t; the curve is the displacement over
-// those knots. An entry more than the first interval before t[0] is the low
-// limit, one more than the last interval past t[16] the high limit, any other
-// the position plus the displacement, clamped. Words go to out[k * stride].
-// The position grows with k, so the out-of-picture entries form a prefix and
-// a suffix and, over increasing knots, each segment a run of entries.
-void SampleLine(const float* t, const LocalSpline& curve, float first, float last, int lastEntry,
-                float high, std::uint16_t* out, std::ptrdiff_t stride)
-{
-    constexpr int N = GridSize;
-    const int count = lastEntry + 1;
-    const double t0 = t[0], tn = t[N - 1];
-    const double before = -double(first), after = last;
-    const int lo = PrefixEnd(0, count, [&](int k) { return 16.0 * k - t0 < before; });
-    const int hi = PrefixEnd(lo, count, [&](int k) { return !(16.0 * k - tn > after); });
-
-    EntrySegments segs;
-    if (LocalSpline::StrictlyIncreasing(t)) {
-        int start = lo;
-        for (int s = 0; s < LocalSpline::MaxSegments && start < hi; ++s) {
-            int end = hi;
-            // Segment s takes the positions below t[s + 1]; the last one all the rest.
-            if (s + 1 < LocalSpline::MaxSegments)
-                end = static_cast<int>(
-                    std::clamp(std::ceil(double(t[s + 1]) / 16.0), double(start), double(hi)));
-            segs.Set(start, end, curve.segment(s), t[s]);
-            start = end;
-        }
-    } else {
-        for (int k = lo; k < hi; ++k) {
-            const int s = LocalSpline::FindSegment(t, 16.0 * k);
-            segs.Set(k, k + 1, curve.segment(s), t[s]);
+    SplineBatch batch;
+    for (int from = 0; from < Curves; from += SplineBatch::Lanes) {
+        const int count = std::min(SplineBatch::Lanes, Curves - from);
+        batch.Fit(&knots[0][from], &values[0][from], Curves, count);
+        for (int l = 0; l < count; ++l) {
+            if (batch.fault(l) != SplineFault::None)
+                warpmath::Fault(SplineFaultText(batch.fault(l)));
+            const int curve = from + l;
+            CurveSegments& segments = curve < N ? rowCurve_[curve] : colCurve_[curve - N];
+            for (int s = 0; s < LocalSpline::MaxSegments; ++s)
+                segments[static_cast<std::size_t>(s)] = batch.segment(s, l);
         }
     }
-    std::uint16_t words[MeshTable::Cols];
-    const bool bad = EvaluateEntries(segs, lo, hi, high, words);
-    if (bad)
-        warpmath::Fault("non-finite mesh value");
-
-    std::fill(words, words + lo, EncodeMeshValue(MeshLowLimit, high));
-    std::fill(words + hi, words + count, EncodeMeshValue(high, high));
-    for (int k = 0; k < count; ++k)
-        out[k * stride] = words[k];
 }
-
-} // namespace
 
 void WarpCalculator::SampleColumns(const ChannelState& ch, int lastCol, int lastRow,
                                    MeshTable& meshY)
 {
-    SegmentCursor rows[N];
-    for (int r = 0; r < N; ++r)
-        rows[r] = SegmentCursor(rowKnot_[r]);
-    float A[N], values[N];
-    for (int i = 0; i <= lastCol; ++i) {
-        const double p = 16.0 * i;
-        for (int r = 0; r < N; ++r) {
-            const int s = rows[r].Find(p);
-            A[r] = rowCurve_[r].Evaluate(s, p - rowKnot_[r][s]);
-        }
-        for (int k = 0; k < N; ++k)
-            values[k] = Store(double(ch.LatticeY[k]) - A[k], "y displacement");
-        lineCurve_.Fit(A, values, N);
-        const float first = Store(double(A[1]) - A[0], "crossing interval");
-        const float last = Store(double(A[N - 1]) - A[N - 2], "crossing interval");
-        SampleLine(A, lineCurve_, first, last, lastRow, MeshYHighLimit,
-                   meshY.words.data() + static_cast<std::size_t>(i) * MeshTable::Rows, 1);
-    }
+    MeshLineSampler::Table table;
+    table.words = meshY.words.data();
+    table.lineStride = MeshTable::Rows;
+    table.entryStride = 1;
+    table.lastLine = lastCol;
+    table.lastEntry = lastRow;
+    table.high = MeshYHighLimit;
+    table.displacement = "y displacement";
+    sampler_.Sample(rowCurve_, rowKnot_, ch.LatticeY.data(), table);
 }
 
 void WarpCalculator::SampleRows(const ChannelState& ch, int lastCol, int lastRow, MeshTable& meshX)
 {
-    SegmentCursor cols[N];
-    for (int c = 0; c < N; ++c)
-        cols[c] = SegmentCursor(colKnot_[c]);
-    float B[N], values[N];
-    for (int j = 0; j <= lastRow; ++j) {
-        const double q = 16.0 * j;
-        for (int c = 0; c < N; ++c) {
-            const int s = cols[c].Find(q);
-            B[c] = colCurve_[c].Evaluate(s, q - colKnot_[c][s]);
-        }
-        for (int k = 0; k < N; ++k)
-            values[k] = Store(double(ch.LatticeX[k]) - B[k], "x displacement");
-        lineCurve_.Fit(B, values, N);
-        const float first = Store(double(B[1]) - B[0], "crossing interval");
-        const float last = Store(double(B[N - 1]) - B[N - 2], "crossing interval");
-        SampleLine(B, lineCurve_, first, last, lastCol, MeshXHighLimit, meshX.words.data() + j,
-                   MeshTable::Rows);
-    }
+    MeshLineSampler::Table table;
+    table.words = meshX.words.data();
+    table.lineStride = 1;
+    table.entryStride = MeshTable::Rows;
+    table.lastLine = lastRow;
+    table.lastEntry = lastCol;
+    table.high = MeshXHighLimit;
+    table.displacement = "x displacement";
+    sampler_.Sample(colCurve_, colKnot_, ch.LatticeX.data(), table);
 }
 
 void WarpCalculator::Calculate(ToolState& state)

@@ -9,6 +9,7 @@
 #include "model/ToolState.h"
 #include "warp/LocalSpline.h"
 #include "protocol/MeshTable.h"
+#include "warp/MeshLineSampler.h"
 
 namespace zevir {
 
@@ -45,15 +46,15 @@ class WarpCalculator {
 
     static constexpr int N = GridSize;
 
-    // Row r: knots x and values y of work grid row r; column c: knots y, values x.
+    using CurveSegments = MeshLineSampler::CurveSegments;
+
+    // Row r: the x of work grid row r and the segments of y over x through
+    // them; column c: the y of work grid column c and x over y.
     float rowKnot_[N][N];
-    float rowValue_[N][N];
     float colKnot_[N][N];
-    float colValue_[N][N];
-    LocalSpline rowCurve_[N];
-    LocalSpline colCurve_[N];
-    // The displacement curve of the mesh column or mesh row in hand.
-    LocalSpline lineCurve_;
+    CurveSegments rowCurve_[N];
+    CurveSegments colCurve_[N];
+    MeshLineSampler sampler_;
 };
 
 // One computation with working storage on the stack: no heap use per call.
