@@ -1,4 +1,4 @@
-#include "core/ChannelDefaults.h"
+#include "model/ChannelDefaults.h"
 
 namespace zevir {
 
