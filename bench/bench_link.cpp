@@ -21,6 +21,7 @@
 #include "sim/SimulatorBackend.h"
 #include "warp/WarpCalculator.h"
 #include "warp/WarpModel.h"
+#include "warp/GridModes.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ void BM_LoadSettingFourChannels(benchmark::State& bench)
     ToolState& s = t.tool->state();
     for (int ch = 0; ch < ChannelCount; ++ch) {
         s.CurrentChannel = ch;
-        SetGridMode(s, 3 + ch % 3);
+        SetGridMode(s, GridModeFrom(3 + ch % 3));
         s.current().GridOffset[4][4] = {12, -9};
         RenewGrid(s);
     }

@@ -5,7 +5,8 @@
 
 #include <QObject>
 
-#include <array>
+#include "videowall/WallValues.h"
+#include "widgets/SliderControl.h"
 
 class QComboBox;
 
@@ -24,19 +25,18 @@ class VideoWallController : public QObject {
     VideoWallController(Tool& tool, VideoWallPage& page, MaskPage* mask, QComboBox* patternSel,
                         QObject* parent = nullptr);
 
-    void SBHZoomChange(int position);
-    void SBVZoomChange(int position);
-    void SBHPanChange(int position);
-    void SBVPanChange(int position);
-    void SBHZoomScroll(int position);
-    void SBVZoomScroll(int position);
-    void SBHPanScroll(int position);
-    void SBVPanScroll(int position);
-    // side 0..3: left, right, top, bottom.
-    void SBOverLapChange(int side, int position);
-    void SBOverLapScroll(int side, int position);
+    // The change stores and shows; the scroll sends the position it ended at.
+    void SBZoomChange(Axis axis, int position);
+    void SBZoomScroll(Axis axis, int position);
+    void SBPanChange(Axis axis, int position);
+    void SBPanScroll(Axis axis, int position);
+    void SBOverLapChange(Side side, int position);
+    void SBOverLapScroll(Side side, int position);
     void BtnOverLapResetClick();
     void TabVideoWallShow();
+    // Zooms, pans and overlaps from the current channel, zoom before pan: a
+    // zoom that changes sets its axis's pan to 0 first.
+    void ShowChannel();
 
     void SBMSKLRChange(int position);
     void SBMSKUDChange(int position);
@@ -47,14 +47,18 @@ class VideoWallController : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void ZoomChange(int axis, int position);
-    void PanChange(int axis, int position);
+    using Slider = BoundSlider<ChannelValue>;
+    template <typename Code>
+    void ShowFamily(const CodeTable<Code, Slider>& sliders);
 
     Context& ctx_;
     VideoWall& wall_;
     VideoWallPage& page_;
     MaskPage* mask_;
     QComboBox* patternSel_;
+    CodeTable<Axis, Slider> zooms_{};
+    CodeTable<Axis, Slider> pans_{};
+    CodeTable<Side, Slider> overLaps_{};
 };
 
 } // namespace zevir
