@@ -89,7 +89,7 @@ void BM_ReportRoundTrip(benchmark::State& bench)
     ConnectedTool t;
     ToolState& s = t.tool->state();
     for (auto _ : bench) {
-        t.tool->blendZones().SetEdgeBlend(1, 100);
+        t.tool->blendZones().SetEdgeBlend(Side::Left, 100);
         if (!t.Finish(bench, [&] { return !s.waiting(); }, "no acknowledgement"))
             break;
     }
