@@ -2,7 +2,8 @@
 // areas, colours, test patterns, grid modes) and the protocol values each
 // stands for. An int read from a file, a reply or a control becomes a code
 // through CodeFrom, which checks its range; a table indexed by a code needs
-// no further check.
+// no further check. Each kind's order is the order the product sends, resets
+// and shows a family in (left, right, top, bottom; red, green, blue...).
 #pragma once
 
 #include <array>

@@ -1,6 +1,5 @@
 #include "ui/blend/EdgeBlendController.h"
 
-#include <QAbstractSlider>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>

@@ -9,9 +9,7 @@
 #include "blend/BlendValues.h"
 #include "widgets/SliderControl.h"
 
-class QAbstractSlider;
 class QComboBox;
-class QLabel;
 
 namespace zevir {
 
