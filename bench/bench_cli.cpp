@@ -31,7 +31,7 @@ QByteArray FourChannelProject()
     for (int ch = 0; ch < ChannelCount; ++ch) {
         InitData(s, ch);
         s.CurrentChannel = ch;
-        SetGridMode(s, 3);
+        SetGridMode(s, GridMode::Grid5x5);
         SetOutputResolution(s, 1920, 1080);
         ChannelState& c = s.current();
         c.GridOffset[4][2] = {12 + ch, -9};

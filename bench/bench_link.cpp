@@ -21,6 +21,7 @@
 #include "sim/SimulatorBackend.h"
 #include "warp/WarpCalculator.h"
 #include "warp/WarpModel.h"
+#include "warp/GridModes.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ void BM_ReportRoundTrip(benchmark::State& bench)
     ConnectedTool t;
     ToolState& s = t.tool->state();
     for (auto _ : bench) {
-        t.tool->blendZones().SetEdgeBlend(1, 100);
+        t.tool->blendZones().SetEdgeBlend(Side::Left, 100);
         if (!t.Finish(bench, [&] { return !s.waiting(); }, "no acknowledgement"))
             break;
     }
@@ -131,7 +132,7 @@ void BM_LoadSettingFourChannels(benchmark::State& bench)
     ToolState& s = t.tool->state();
     for (int ch = 0; ch < ChannelCount; ++ch) {
         s.CurrentChannel = ch;
-        SetGridMode(s, 3 + ch % 3);
+        SetGridMode(s, GridModeFrom(3 + ch % 3));
         s.current().GridOffset[4][4] = {12, -9};
         RenewGrid(s);
     }

@@ -27,7 +27,7 @@ using namespace zevir;
 std::unique_ptr<ToolState> WarpedChannel()
 {
     auto state = std::make_unique<ToolState>();
-    SetGridMode(*state, 3);
+    SetGridMode(*state, GridMode::Grid5x5);
     SetOutputResolution(*state, 1920, 1080);
     ChannelState& ch = state->current();
     for (int c = 0; c < GridSize; c += 4)
@@ -71,9 +71,9 @@ void BM_DragStep(benchmark::State& bench)
     Tool tool(std::make_unique<SimulatorBackend>());
     tool.SetView(&view);
     ToolState& state = tool.state();
-    SetGridMode(state, 0);
+    SetGridMode(state, GridMode::Grid2x2);
     SetOutputResolution(state, 1920, 1080);
-    tool.warpEditor().SelectMode(3);
+    tool.warpEditor().SelectMode(GridMode::Grid5x5);
     tool.warpEditor().SelectNearestPoint(960, 540);
     FrameBuilder frames;
     InputPicture input;

@@ -16,7 +16,7 @@ using namespace zevir;
 std::unique_ptr<ToolState> EditedChannel(int mode)
 {
     auto state = std::make_unique<ToolState>();
-    SetGridMode(*state, mode);
+    SetGridMode(*state, GridModeFrom(mode));
     SetOutputResolution(*state, 1920, 1080);
     ChannelState& ch = state->current();
     // A gentle pincushion on every control point, smaller towards the edges.

@@ -1,32 +1,10 @@
 #include "blend/BlendGamma.h"
 
 #include <algorithm>
-#include <array>
 
 namespace zevir {
 
-namespace {
-
-std::int32_t* OffsetField(ChannelState& ch, int area, int colour)
-{
-    switch (colour) {
-    case colour::Red:
-        return area != 0 ? &ch.TransOffsetR : &ch.NonTransOffsetR;
-    case colour::Green:
-        return area != 0 ? &ch.TransOffsetG : &ch.NonTransOffsetG;
-    case colour::Blue:
-        return area != 0 ? &ch.TransOffsetB : &ch.NonTransOffsetB;
-    default:
-        return nullptr;
-    }
-}
-
-constexpr std::array<std::string_view, 3> TransMnemonics{
-    proto::mn::TransOffsetR, proto::mn::TransOffsetG, proto::mn::TransOffsetB};
-constexpr std::array<std::string_view, 3> NonTransMnemonics{
-    proto::mn::NonTransOffsetR, proto::mn::NonTransOffsetG, proto::mn::NonTransOffsetB};
-
-} // namespace
+using namespace blend_values;
 
 std::string BlendGamma::TenthsText(int tenths)
 {
@@ -39,34 +17,25 @@ std::string BlendGamma::TenthsText(int tenths)
     return text;
 }
 
-void BlendGamma::StoreGammaTrans(int position)
+void BlendGamma::StoreGamma(Gamma which, int position)
 {
-    ctx_.state.current().GammaTrans = position;
+    blend_values::Gamma[which].in(ctx_.state.current()) = position;
 }
 
-void BlendGamma::StoreGammaGain(int position)
+int BlendGamma::GammaValue(Gamma which) const
 {
-    ctx_.state.current().GammaGain = position;
+    return blend_values::Gamma[which].in(ctx_.state.current());
 }
 
-void BlendGamma::StoreBias(int position)
+int BlendGamma::StoreOffset(BlendArea area, Colour colour, int position)
 {
-    ctx_.state.current().Bias = position;
+    const ChannelValue& row = Offsets[area][colour];
+    return row.in(ctx_.state.current()) = row.clamp(position);
 }
 
-int BlendGamma::StoreOffset(int area, int colour, int position)
+int BlendGamma::Offset(BlendArea area, Colour colour) const
 {
-    std::int32_t* field = OffsetField(ctx_.state.current(), area, colour);
-    if (field == nullptr)
-        return 0;
-    *field = std::clamp(position, 0, MaxLevel);
-    return *field;
-}
-
-int BlendGamma::Offset(int area, int colour) const
-{
-    const std::int32_t* field = OffsetField(ctx_.state.current(), area, colour);
-    return field != nullptr ? *field : 0;
+    return Offsets[area][colour].in(ctx_.state.current());
 }
 
 void BlendGamma::SendTenths(std::string_view mnemonic, int tenths)
@@ -89,66 +58,64 @@ void BlendGamma::SendNumber(std::string_view mnemonic, int value)
 
 void BlendGamma::SetEdgeBlendGamma(Gamma which, int value)
 {
-    if (which == Gamma::Transition) {
-        SendTenths(proto::mn::GammaTransition, value);
+    if (which != GammaLine::Gain) {
+        SendTenths(blend_values::Gamma[which].mnemonic, value);
         return;
     }
     if (!ctx_.state.connected())
         return;
-    SendNumber(proto::mn::GammaGain, value);
+    SendNumber(blend_values::Gamma[which].mnemonic, value);
     ctx_.Pause(GammaPauseMs);
 }
 
 void BlendGamma::SetEdgeBlendBias(int value)
 {
-    SendTenths(proto::mn::GammaBias, value);
+    SetEdgeBlendGamma(GammaLine::Bias, value);
 }
 
-void BlendGamma::SetEdgeBlendOffset(int area, int colour, int value)
+void BlendGamma::SetEdgeBlendOffset(BlendArea area, Colour colour, int value)
 {
-    if (colour < colour::Red || colour > colour::Blue)
-        return;
-    const auto& mnemonics = area != 0 ? TransMnemonics : NonTransMnemonics;
-    SendNumber(mnemonics[static_cast<std::size_t>(colour)], value);
+    SendNumber(Offsets[area][colour].mnemonic, value);
+}
+
+void BlendGamma::SendOffsets(BlendArea area)
+{
+    const ChannelState& ch = ctx_.state.current();
+    for (const Colour colour : AllCodes<Colour>()) {
+        const ChannelValue& row = Offsets[area][colour];
+        if (row.pauseBeforeMs > 0)
+            ctx_.Pause(row.pauseBeforeMs);
+        SetEdgeBlendOffset(area, colour, row.in(ch));
+    }
 }
 
 void BlendGamma::ResetGamma()
 {
     ChannelState& ch = ctx_.state.current();
-    ch.GammaTrans = DefaultTrans;
-    SetEdgeBlendGamma(Gamma::Transition, ch.GammaTrans);
-    ctx_.Pause(ResetGapMs);
-    ch.GammaGain = DefaultGain;
-    SetEdgeBlendGamma(Gamma::Gain, ch.GammaGain);
-    ctx_.Pause(ResetGapMs);
-    ch.Bias = DefaultBias;
-    SetEdgeBlendBias(ch.Bias);
+    for (const GammaLine line : AllCodes<GammaLine>()) {
+        if (line != GammaLine::Transition)
+            ctx_.Pause(ResetGapMs);
+        const ChannelValue& row = blend_values::Gamma[line];
+        row.in(ch) = row.start;
+        SetEdgeBlendGamma(line, row.in(ch));
+    }
+}
+
+void BlendGamma::ResetOffsets(BlendArea area)
+{
+    for (const Colour colour : AllCodes<Colour>())
+        Offsets[area][colour].in(ctx_.state.current()) = 0;
+    SendOffsets(area);
 }
 
 void BlendGamma::ResetNonTransOffsets()
 {
-    ChannelState& ch = ctx_.state.current();
-    ch.NonTransOffsetR = 0;
-    SetEdgeBlendOffset(0, colour::Red, 0);
-    ctx_.Pause(OffsetResetPauseMs);
-    ch.NonTransOffsetG = 0;
-    SetEdgeBlendOffset(0, colour::Green, 0);
-    ctx_.Pause(OffsetResetPauseMs);
-    ch.NonTransOffsetB = 0;
-    SetEdgeBlendOffset(0, colour::Blue, 0);
+    ResetOffsets(BlendArea::NonTransition);
 }
 
 void BlendGamma::ResetTransOffsets()
 {
-    // Red goes out without a gap; the box takes green and blue 100 ms apart.
-    ChannelState& ch = ctx_.state.current();
-    ch.TransOffsetR = 0;
-    SetEdgeBlendOffset(1, colour::Red, 0);
-    ch.TransOffsetG = 0;
-    SetEdgeBlendOffset(1, colour::Green, 0);
-    ctx_.Pause(OffsetResetPauseMs);
-    ch.TransOffsetB = 0;
-    SetEdgeBlendOffset(1, colour::Blue, 0);
+    ResetOffsets(BlendArea::Transition);
 }
 
 } // namespace zevir

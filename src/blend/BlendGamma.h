@@ -6,29 +6,21 @@
 #include <string>
 #include <string_view>
 
+#include "blend/BlendValues.h"
 #include "link/Context.h"
 
 namespace zevir {
 
-// Colour codes of the colour operations.
-namespace colour {
-inline constexpr int Red = 0;
-inline constexpr int Green = 1;
-inline constexpr int Blue = 2;
-} // namespace colour
-
 class BlendGamma {
   public:
-    enum class Gamma { Transition, Gain };
+    using Gamma = GammaLine;
 
-    static constexpr int DefaultTrans = 22;
-    static constexpr int DefaultGain = 50;
-    static constexpr int DefaultBias = 22;
-    static constexpr int MaxLevel = 100;
+    static constexpr int DefaultTrans = blend_values::Gamma[GammaLine::Transition].start;
+    static constexpr int DefaultGain = blend_values::Gamma[GammaLine::Gain].start;
+    static constexpr int DefaultBias = blend_values::Gamma[GammaLine::Bias].start;
     // The box needs this long to apply a gamma line before the next one.
     static constexpr int GammaPauseMs = 100;
     static constexpr int ResetGapMs = 500;
-    static constexpr int OffsetResetPauseMs = 100;
 
     explicit BlendGamma(Context& context)
         : ctx_(context)
@@ -39,22 +31,26 @@ class BlendGamma {
     static std::string TenthsText(int tenths);
 
     // The change handlers' half.
-    void StoreGammaTrans(int position);
-    void StoreGammaGain(int position);
-    void StoreBias(int position);
-    // area: transition when not 0; colour 0..2. Returns what is kept.
-    int StoreOffset(int area, int colour, int position);
-    int Offset(int area, int colour) const;
+    void StoreGamma(Gamma which, int position);
+    void StoreGammaTrans(int position) { StoreGamma(Gamma::Transition, position); }
+    int GammaValue(Gamma which) const;
+    // Returns what is kept.
+    int StoreOffset(BlendArea area, Colour colour, int position);
+    int Offset(BlendArea area, Colour colour) const;
 
+    // Any of the three lines; Bias as SetEdgeBlendBias sends it.
     void SetEdgeBlendGamma(Gamma which, int value);
     void SetEdgeBlendBias(int value);
-    void SetEdgeBlendOffset(int area, int colour, int value);
+    void SetEdgeBlendOffset(BlendArea area, Colour colour, int value);
+    // The three offsets of one area with the rows' gaps, from the channel's fields.
+    void SendOffsets(BlendArea area);
 
     void ResetGamma();
     void ResetNonTransOffsets();
     void ResetTransOffsets();
 
   private:
+    void ResetOffsets(BlendArea area);
     void SendTenths(std::string_view mnemonic, int tenths);
     void SendNumber(std::string_view mnemonic, int value);
 

@@ -1,90 +1,10 @@
 #include "blend/BlendZones.h"
 
 #include <algorithm>
-#include <array>
 
 namespace zevir {
 
-namespace {
-
-constexpr std::array<int, 4> Sides{blend_side::Left, blend_side::Right, blend_side::Top,
-                                   blend_side::Bottom};
-constexpr std::array<int, 4> Corners{blend_corner::TopLeft, blend_corner::TopRight,
-                                     blend_corner::BottomLeft, blend_corner::BottomRight};
-
-// Index 0..3 of a side or corner code, -1 for anything else.
-int CodeIndex(int code)
-{
-    switch (code) {
-    case 1:
-        return 0;
-    case 2:
-        return 1;
-    case 4:
-        return 2;
-    case 8:
-        return 3;
-    default:
-        return -1;
-    }
-}
-
-constexpr std::array<std::string_view, 4> EdgeMnemonics{proto::mn::EdgeLeft, proto::mn::EdgeRight,
-                                                        proto::mn::EdgeTop, proto::mn::EdgeBottom};
-constexpr std::array<std::string_view, 4> ShiftMnemonics{
-    proto::mn::ShiftLeft, proto::mn::ShiftRight, proto::mn::ShiftTop, proto::mn::ShiftBottom};
-constexpr std::array<std::string_view, 4> CornerMnemonics{proto::mn::CornerTL, proto::mn::CornerTR,
-                                                          proto::mn::CornerBL, proto::mn::CornerBR};
-
-std::int32_t* EdgeField(ChannelState& ch, int side)
-{
-    switch (side) {
-    case blend_side::Left:
-        return &ch.EdgeLeft;
-    case blend_side::Right:
-        return &ch.EdgeRight;
-    case blend_side::Top:
-        return &ch.EdgeTop;
-    case blend_side::Bottom:
-        return &ch.EdgeBottom;
-    default:
-        return nullptr;
-    }
-}
-
-std::int32_t* ShiftField(ChannelState& ch, int side)
-{
-    switch (side) {
-    case blend_side::Left:
-        return &ch.EdgeLeftShift;
-    case blend_side::Right:
-        return &ch.EdgeRightShift;
-    case blend_side::Top:
-        return &ch.EdgeTopShift;
-    case blend_side::Bottom:
-        return &ch.EdgeBottomShift;
-    default:
-        return nullptr;
-    }
-}
-
-std::int32_t* CornerField(ChannelState& ch, int corner)
-{
-    switch (corner) {
-    case blend_corner::TopLeft:
-        return &ch.CornerTL;
-    case blend_corner::TopRight:
-        return &ch.CornerTR;
-    case blend_corner::BottomLeft:
-        return &ch.CornerBL;
-    case blend_corner::BottomRight:
-        return &ch.CornerBR;
-    default:
-        return nullptr;
-    }
-}
-
-} // namespace
+using namespace blend_values;
 
 int BlendZones::EdgeWidthFromPosition(int position)
 {
@@ -93,73 +13,51 @@ int BlendZones::EdgeWidthFromPosition(int position)
     return std::min(position, MaxEdgeWidth);
 }
 
-int BlendZones::StoreEdge(int side, int position)
+int BlendZones::StoreEdge(Side side, int position)
 {
-    std::int32_t* field = EdgeField(ctx_.state.current(), side);
-    if (field == nullptr)
-        return 0;
-    *field = EdgeWidthFromPosition(position);
-    return *field;
+    return Edges[side].in(ctx_.state.current()) = EdgeWidthFromPosition(position);
 }
 
-int BlendZones::StoreShift(int side, int position)
+int BlendZones::StoreShift(Side side, int position)
 {
-    std::int32_t* field = ShiftField(ctx_.state.current(), side);
-    if (field == nullptr)
-        return 0;
-    *field = std::clamp(position, 0, MaxShift);
-    return *field;
+    const ChannelValue& row = Shifts[side];
+    return row.in(ctx_.state.current()) = row.clamp(position);
 }
 
-int BlendZones::StoreCorner(int corner, int position)
+int BlendZones::StoreCorner(zevir::Corner corner, int position)
 {
-    std::int32_t* field = CornerField(ctx_.state.current(), corner);
-    if (field == nullptr)
-        return 0;
-    *field = std::clamp(position, -MaxCorner, MaxCorner);
-    return *field;
+    const ChannelValue& row = Corners[corner];
+    return row.in(ctx_.state.current()) = row.clamp(position);
 }
 
-int BlendZones::Edge(int side) const
+int BlendZones::Edge(Side side) const
 {
-    const std::int32_t* field = EdgeField(ctx_.state.current(), side);
-    return field != nullptr ? *field : 0;
+    return Edges[side].in(ctx_.state.current());
 }
 
-int BlendZones::Shift(int side) const
+int BlendZones::Shift(Side side) const
 {
-    const std::int32_t* field = ShiftField(ctx_.state.current(), side);
-    return field != nullptr ? *field : 0;
+    return Shifts[side].in(ctx_.state.current());
 }
 
-int BlendZones::Corner(int corner) const
+int BlendZones::Corner(zevir::Corner corner) const
 {
-    const std::int32_t* field = CornerField(ctx_.state.current(), corner);
-    return field != nullptr ? *field : 0;
+    return Corners[corner].in(ctx_.state.current());
 }
 
-void BlendZones::SetEdgeBlend(int side, int width)
+void BlendZones::SetEdgeBlend(Side side, int width)
 {
-    const int i = CodeIndex(side);
-    if (i < 0)
-        return;
-    ctx_.SendTextCommand(EdgeMnemonics[static_cast<std::size_t>(i)], width, Context::Ack::Awaited);
+    ctx_.SendTextCommand(Edges[side].mnemonic, width, Context::Ack::Awaited);
 }
 
-void BlendZones::SetEdgeBlendShift(int side, int shift)
+void BlendZones::SetEdgeBlendShift(Side side, int shift)
 {
-    const int i = CodeIndex(side);
-    if (i < 0)
-        return;
-    ctx_.SendTextCommand(ShiftMnemonics[static_cast<std::size_t>(i)], shift, Context::Ack::Awaited);
+    ctx_.SendTextCommand(Shifts[side].mnemonic, shift, Context::Ack::Awaited);
 }
 
-void BlendZones::SetBiasEdge(int corner, int value)
+void BlendZones::SetBiasEdge(zevir::Corner corner, int value)
 {
-    const int i = CodeIndex(corner);
-    if (i < 0)
-        return;
-    ctx_.SendTextCommand(CornerMnemonics[static_cast<std::size_t>(i)], value, Context::Ack::Awaited);
+    ctx_.SendTextCommand(Corners[corner].mnemonic, value, Context::Ack::Awaited);
 }
 
 void BlendZones::SetEdgeBlendMarker(int on)
@@ -178,39 +76,56 @@ void BlendZones::SetMarkerFlag(bool on)
     SetEdgeBlendMarker(ctx_.state.current().Marker);
 }
 
+template <typename Code>
+void BlendZones::SendGroup(const CodeTable<Code, ChannelValue>& rows,
+                           void (BlendZones::*send)(Code, int))
+{
+    for (const Code code : AllCodes<Code>()) {
+        if (rows[code].pauseBeforeMs > 0)
+            ctx_.Pause(rows[code].pauseBeforeMs);
+        (this->*send)(code, rows[code].in(ctx_.state.current()));
+    }
+}
+
+void BlendZones::SendEdges()
+{
+    SendGroup(Edges, &BlendZones::SetEdgeBlend);
+}
+
+void BlendZones::SendShifts()
+{
+    SendGroup(Shifts, &BlendZones::SetEdgeBlendShift);
+}
+
+void BlendZones::SendCorners()
+{
+    SendGroup(Corners, &BlendZones::SetBiasEdge);
+}
+
 void BlendZones::ResetEdges()
 {
-    for (std::size_t k = 0; k < Sides.size(); ++k) {
-        *EdgeField(ctx_.state.current(), Sides[k]) = 0;
-        SetEdgeBlend(Sides[k], 0);
-        if (k + 1 < Sides.size())
-            ctx_.Pause(ResetPauseMs);
-    }
+    for (const Side side : AllCodes<Side>())
+        Edges[side].in(ctx_.state.current()) = 0;
+    SendEdges();
 }
 
 void BlendZones::ResetShifts()
 {
-    for (std::size_t k = 0; k < Sides.size(); ++k) {
-        *ShiftField(ctx_.state.current(), Sides[k]) = 0;
-        SetEdgeBlendShift(Sides[k], 0);
-        if (k + 1 < Sides.size())
-            ctx_.Pause(ResetPauseMs);
-    }
+    for (const Side side : AllCodes<Side>())
+        Shifts[side].in(ctx_.state.current()) = 0;
+    SendShifts();
 }
 
 void BlendZones::ResetCorners()
 {
-    for (std::size_t k = 0; k < Corners.size(); ++k) {
-        *CornerField(ctx_.state.current(), Corners[k]) = 0;
-        SetBiasEdge(Corners[k], 0);
-        if (k + 1 < Corners.size())
-            ctx_.Pause(ResetPauseMs);
-    }
+    for (const zevir::Corner corner : AllCodes<zevir::Corner>())
+        Corners[corner].in(ctx_.state.current()) = 0;
+    SendCorners();
 }
 
 void BlendZones::EdgeBlendTabShown()
 {
-    cursor_.EnablePattern(0);
+    cursor_.EnablePattern(Pattern::Off);
     cursor_.ShowCursor(0);
     SetEdgeBlendMarker(1);
 }

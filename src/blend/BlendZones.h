@@ -7,36 +7,18 @@
 #include <cstdint>
 #include <string_view>
 
+#include "blend/BlendValues.h"
 #include "link/Context.h"
 #include "warp/BoxCursor.h"
 
 namespace zevir {
 
-// Side codes of the blend operations.
-namespace blend_side {
-inline constexpr int Left = 1;
-inline constexpr int Right = 2;
-inline constexpr int Top = 4;
-inline constexpr int Bottom = 8;
-} // namespace blend_side
-
-// Corner codes of SetBiasEdge.
-namespace blend_corner {
-inline constexpr int TopLeft = 1;
-inline constexpr int TopRight = 2;
-inline constexpr int BottomLeft = 4;
-inline constexpr int BottomRight = 8;
-} // namespace blend_corner
-
 class BlendZones {
   public:
     // The edge slider's minimum stands for "no blending at this side".
-    static constexpr int EdgeOffPosition = 49;
-    static constexpr int MinEdgeWidth = 50;
-    static constexpr int MaxEdgeWidth = 800;
-    static constexpr int MaxShift = 500;
-    static constexpr int MaxCorner = 300;
-    static constexpr int ResetPauseMs = 100;
+    static constexpr int EdgeOffPosition = blend_values::EdgeOff;
+    static constexpr int MinEdgeWidth = EdgeOffPosition + 1;
+    static constexpr int MaxEdgeWidth = blend_values::Edges[Side::Left].max;
 
     explicit BlendZones(Context& context)
         : ctx_(context)
@@ -48,22 +30,26 @@ class BlendZones {
     static int EdgeWidthFromPosition(int position);
 
     // The change handlers' half: store a slider position, return what is kept.
-    int StoreEdge(int side, int position);
-    int StoreShift(int side, int position);
-    int StoreCorner(int corner, int position);
-    // Stored values of the current channel (0 for an unknown code).
-    int Edge(int side) const;
-    int Shift(int side) const;
-    int Corner(int corner) const;
+    int StoreEdge(Side side, int position);
+    int StoreShift(Side side, int position);
+    int StoreCorner(zevir::Corner corner, int position);
+    // Stored values of the current channel.
+    int Edge(Side side) const;
+    int Shift(Side side) const;
+    int Corner(zevir::Corner corner) const;
 
-    void SetEdgeBlend(int side, int width);
-    void SetEdgeBlendShift(int side, int shift);
-    void SetBiasEdge(int corner, int value);
+    void SetEdgeBlend(Side side, int width);
+    void SetEdgeBlendShift(Side side, int shift);
+    void SetBiasEdge(zevir::Corner corner, int value);
+    // A group from the channel's fields, with the rows' gaps.
+    void SendEdges();
+    void SendShifts();
+    void SendCorners();
     void SetEdgeBlendMarker(int on);
     // The hidden marker check box: the only writer of Marker.
     void SetMarkerFlag(bool on);
 
-    // The group resets; each sends its four commands 100 ms apart.
+    // The group resets; each sends its four commands with the rows' gaps.
     void ResetEdges();
     void ResetShifts();
     void ResetCorners();
@@ -72,6 +58,8 @@ class BlendZones {
     void EdgeBlendTabShown();
 
   private:
+    template <typename Code>
+    void SendGroup(const CodeTable<Code, ChannelValue>& rows, void (BlendZones::*send)(Code, int));
 
     Context& ctx_;
     BoxCursor cursor_;

@@ -1,111 +1,71 @@
 #include "blend/ColourAdjust.h"
 
-#include <algorithm>
-#include <array>
-
 namespace zevir {
 
-namespace {
+using namespace blend_values;
 
-std::int32_t* GainField(ChannelState& ch, int c)
+int ColourAdjust::StoreGain(Colour c, int position)
 {
-    switch (c) {
-    case colour::Red:
-        return &ch.ColorGainR;
-    case colour::Green:
-        return &ch.ColorGainG;
-    case colour::Blue:
-        return &ch.ColorGainB;
-    default:
-        return nullptr;
+    const ChannelValue& row = ColourGains[c];
+    return row.in(ctx_.state.current()) = row.clamp(position);
+}
+
+int ColourAdjust::StoreOffset(Colour c, int position)
+{
+    const ChannelValue& row = ColourOffsets[c];
+    return row.in(ctx_.state.current()) = row.clamp(position);
+}
+
+int ColourAdjust::Gain(Colour c) const
+{
+    return ColourGains[c].in(ctx_.state.current());
+}
+
+int ColourAdjust::Offset(Colour c) const
+{
+    return ColourOffsets[c].in(ctx_.state.current());
+}
+
+void ColourAdjust::SetColorGain(Colour c, int value)
+{
+    ctx_.SendTextCommand(ColourGains[c].mnemonic, value, Context::Ack::Awaited);
+}
+
+void ColourAdjust::SetColorBias(Colour c, int value)
+{
+    ctx_.SendTextCommand(ColourOffsets[c].mnemonic, value, Context::Ack::Awaited);
+}
+
+void ColourAdjust::SendGains()
+{
+    for (const Colour c : AllCodes<Colour>()) {
+        if (ColourGains[c].pauseBeforeMs > 0)
+            ctx_.Pause(ColourGains[c].pauseBeforeMs);
+        SetColorGain(c, Gain(c));
     }
 }
 
-std::int32_t* OffsetField(ChannelState& ch, int c)
+void ColourAdjust::SendOffsets()
 {
-    switch (c) {
-    case colour::Red:
-        return &ch.ColorOffsetR;
-    case colour::Green:
-        return &ch.ColorOffsetG;
-    case colour::Blue:
-        return &ch.ColorOffsetB;
-    default:
-        return nullptr;
+    for (const Colour c : AllCodes<Colour>()) {
+        if (ColourOffsets[c].pauseBeforeMs > 0)
+            ctx_.Pause(ColourOffsets[c].pauseBeforeMs);
+        SetColorBias(c, Offset(c));
     }
-}
-
-constexpr std::array<std::string_view, 3> GainMnemonics{
-    proto::mn::ColorGainR, proto::mn::ColorGainG, proto::mn::ColorGainB};
-constexpr std::array<std::string_view, 3> OffsetMnemonics{
-    proto::mn::ColorOffsetR, proto::mn::ColorOffsetG, proto::mn::ColorOffsetB};
-
-constexpr std::array<int, 3> Colours{colour::Red, colour::Green, colour::Blue};
-
-} // namespace
-
-int ColourAdjust::StoreGain(int c, int position)
-{
-    std::int32_t* field = GainField(ctx_.state.current(), c);
-    if (field == nullptr)
-        return 0;
-    *field = std::clamp(position, 0, MaxLevel);
-    return *field;
-}
-
-int ColourAdjust::StoreOffset(int c, int position)
-{
-    std::int32_t* field = OffsetField(ctx_.state.current(), c);
-    if (field == nullptr)
-        return 0;
-    *field = std::clamp(position, 0, MaxLevel);
-    return *field;
-}
-
-int ColourAdjust::Gain(int c) const
-{
-    const std::int32_t* field = GainField(ctx_.state.current(), c);
-    return field != nullptr ? *field : 0;
-}
-
-int ColourAdjust::Offset(int c) const
-{
-    const std::int32_t* field = OffsetField(ctx_.state.current(), c);
-    return field != nullptr ? *field : 0;
-}
-
-void ColourAdjust::SetColorGain(int c, int value)
-{
-    if (c < colour::Red || c > colour::Blue)
-        return;
-    ctx_.SendTextCommand(GainMnemonics[static_cast<std::size_t>(c)], value, Context::Ack::Awaited);
-}
-
-void ColourAdjust::SetColorBias(int c, int value)
-{
-    if (c < colour::Red || c > colour::Blue)
-        return;
-    ctx_.SendTextCommand(OffsetMnemonics[static_cast<std::size_t>(c)], value, Context::Ack::Awaited);
 }
 
 void ColourAdjust::ResetGains()
 {
-    for (std::size_t k = 0; k < Colours.size(); ++k) {
-        *GainField(ctx_.state.current(), Colours[k]) = Neutral;
-        SetColorGain(Colours[k], Neutral);
-        if (k + 1 < Colours.size())
-            ctx_.Pause(ResetPauseMs);
-    }
+    for (const Colour c : AllCodes<Colour>())
+        ColourGains[c].in(ctx_.state.current()) = Neutral;
+    SendGains();
 }
 
 void ColourAdjust::ResetOffsets()
 {
-    for (std::size_t k = 0; k < Colours.size(); ++k) {
-        *OffsetField(ctx_.state.current(), Colours[k]) = Neutral;
-        SetColorBias(Colours[k], Neutral);
-        if (k + 1 < Colours.size())
-            ctx_.Pause(ResetPauseMs);
-    }
+    for (const Colour c : AllCodes<Colour>())
+        ColourOffsets[c].in(ctx_.state.current()) = Neutral;
+    SendOffsets();
 }
 
 } // namespace zevir

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "blend/BlendGamma.h"
+#include "blend/BlendValues.h"
 #include "link/Context.h"
 
 namespace zevir {
@@ -13,22 +13,23 @@ namespace zevir {
 class ColourAdjust {
   public:
     static constexpr int Neutral = 50;
-    static constexpr int MaxLevel = 100;
-    static constexpr int ResetPauseMs = 100;
 
     explicit ColourAdjust(Context& context)
         : ctx_(context)
     {
     }
 
-    // The change handlers' half; colour 0..2. Returns what is kept.
-    int StoreGain(int colour, int position);
-    int StoreOffset(int colour, int position);
-    int Gain(int colour) const;
-    int Offset(int colour) const;
+    // The change handlers' half. Returns what is kept.
+    int StoreGain(Colour colour, int position);
+    int StoreOffset(Colour colour, int position);
+    int Gain(Colour colour) const;
+    int Offset(Colour colour) const;
 
-    void SetColorGain(int colour, int value);
-    void SetColorBias(int colour, int value);
+    void SetColorGain(Colour colour, int value);
+    void SetColorBias(Colour colour, int value);
+    // The three gains, then the three offsets, from the channel's fields with the rows' gaps.
+    void SendGains();
+    void SendOffsets();
 
     void ResetGains();
     void ResetOffsets();

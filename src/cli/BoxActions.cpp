@@ -267,7 +267,7 @@ void BoxActions::RegistersRead(BoxReport& r)
         return;
     // The bank is chosen as on the register page: typed into register 00.
     std::string bank;
-    if (!CommitRegister(0x00, static_cast<std::uint8_t>(o_.bank), bank))
+    if (!CommitRegister(proto::reg::BankSelect, static_cast<std::uint8_t>(o_.bank), bank))
         return r.Fail(1, "the box did not answer the bank selection");
     if (bank != Hex2(static_cast<unsigned>(o_.bank)))
         return r.Fail(1, "the box did not select bank " + Hex2(static_cast<unsigned>(o_.bank)) +
@@ -295,7 +295,7 @@ void BoxActions::RegistersWrite(BoxReport& r)
     if (!UseChannel(o_.channel, r))
         return;
     std::string bank;
-    if (!CommitRegister(0x00, static_cast<std::uint8_t>(o_.bank), bank))
+    if (!CommitRegister(proto::reg::BankSelect, static_cast<std::uint8_t>(o_.bank), bank))
         return r.Fail(1, "the box did not answer the bank selection");
     QJsonArray written;
     for (const auto& [address, value] : o_.writes) {

@@ -12,18 +12,18 @@ namespace {
 
 constexpr std::array<RegisterPair, 13> NormalDisplayPairs{{
     {proto::reg::BankSelect, proto::reg::CursorBank},
-    {proto::reg::NormalDisplay0, 0x00},
-    {proto::reg::NormalDisplay1, 0x00},
-    {proto::reg::NormalDisplay2, 0x00},
-    {proto::reg::NormalDisplay3, 0x00},
+    {proto::reg::NormalDisplay0, proto::reg::NormalDisplayValue},
+    {proto::reg::NormalDisplay1, proto::reg::NormalDisplayValue},
+    {proto::reg::NormalDisplay2, proto::reg::NormalDisplayValue},
+    {proto::reg::NormalDisplay3, proto::reg::NormalDisplayValue},
     {proto::reg::CursorDisplay, proto::reg::CursorHidden},
     {proto::reg::BankSelect, proto::reg::CursorColourBank},
-    {proto::reg::CursorRed, 0xFF},
-    {proto::reg::CursorGreen, 0xFF},
-    {proto::reg::CursorBlue, 0xFF},
+    {proto::reg::CursorRed, proto::CursorColours[1].red},
+    {proto::reg::CursorGreen, proto::CursorColours[1].green},
+    {proto::reg::CursorBlue, proto::CursorColours[1].blue},
     {proto::reg::BankSelect, proto::reg::PatternBank},
-    {proto::reg::Pattern, 0x00},
-    {proto::reg::BankSelect, 0x00},
+    {proto::reg::Pattern, proto::pattern::Off},
+    {proto::reg::BankSelect, proto::reg::MainBank},
 }};
 
 std::string Hex4Line(const char* format, unsigned a, unsigned b)

@@ -83,70 +83,28 @@ void ProjectPush::SendChannelValues(int ch)
 {
     const ChannelState& c = ctx_.state.channels.at(static_cast<std::size_t>(ch));
 
-    // Blend zones, in the order and with the gaps of the group resets.
-    const int sides[] = {blend_side::Left, blend_side::Right, blend_side::Top, blend_side::Bottom};
-    const int edges[] = {c.EdgeLeft, c.EdgeRight, c.EdgeTop, c.EdgeBottom};
-    const int shifts[] = {c.EdgeLeftShift, c.EdgeRightShift, c.EdgeTopShift, c.EdgeBottomShift};
-    for (int i = 0; i < 4; ++i) {
-        zones_.SetEdgeBlend(sides[i], edges[i]);
-        if (i < 3)
-            ctx_.Pause(LineGapMs);
-    }
-    for (int i = 0; i < 4; ++i) {
-        zones_.SetEdgeBlendShift(sides[i], shifts[i]);
-        if (i < 3)
-            ctx_.Pause(LineGapMs);
-    }
-    const int corners[] = {blend_corner::TopLeft, blend_corner::TopRight, blend_corner::BottomLeft,
-                           blend_corner::BottomRight};
-    const int cornerValues[] = {c.CornerTL, c.CornerTR, c.CornerBL, c.CornerBR};
-    for (int i = 0; i < 4; ++i) {
-        zones_.SetBiasEdge(corners[i], cornerValues[i]);
-        if (i < 3)
-            ctx_.Pause(LineGapMs);
-    }
-
+    // The product's order: blend zones, gamma, offsets and colour, each group
+    // with the gaps of its reset and none between groups; then the video wall.
+    zones_.SendEdges();
+    zones_.SendShifts();
+    zones_.SendCorners();
     // Gamma: each line carries its own pause.
-    gamma_.SetEdgeBlendGamma(BlendGamma::Gamma::Transition, c.GammaTrans);
-    gamma_.SetEdgeBlendGamma(BlendGamma::Gamma::Gain, c.GammaGain);
-    gamma_.SetEdgeBlendBias(c.Bias);
-
-    // Offsets, as the two offset resets space them.
-    gamma_.SetEdgeBlendOffset(1, colour::Red, c.TransOffsetR);
-    gamma_.SetEdgeBlendOffset(1, colour::Green, c.TransOffsetG);
-    ctx_.Pause(LineGapMs);
-    gamma_.SetEdgeBlendOffset(1, colour::Blue, c.TransOffsetB);
-    gamma_.SetEdgeBlendOffset(0, colour::Red, c.NonTransOffsetR);
-    ctx_.Pause(LineGapMs);
-    gamma_.SetEdgeBlendOffset(0, colour::Green, c.NonTransOffsetG);
-    ctx_.Pause(LineGapMs);
-    gamma_.SetEdgeBlendOffset(0, colour::Blue, c.NonTransOffsetB);
-
-    // Colour, as the colour resets space them.
-    const int colours[] = {colour::Red, colour::Green, colour::Blue};
-    const int gains[] = {c.ColorGainR, c.ColorGainG, c.ColorGainB};
-    const int offsets[] = {c.ColorOffsetR, c.ColorOffsetG, c.ColorOffsetB};
-    for (int i = 0; i < 3; ++i) {
-        colour_.SetColorGain(colours[i], gains[i]);
-        if (i < 2)
-            ctx_.Pause(LineGapMs);
-    }
-    for (int i = 0; i < 3; ++i) {
-        colour_.SetColorBias(colours[i], offsets[i]);
-        if (i < 2)
-            ctx_.Pause(LineGapMs);
-    }
+    for (const GammaLine line : AllCodes<GammaLine>())
+        gamma_.SetEdgeBlendGamma(line, blend_values::Gamma[line].in(c));
+    gamma_.SendOffsets(BlendArea::Transition);
+    gamma_.SendOffsets(BlendArea::NonTransition);
+    colour_.SendGains();
+    colour_.SendOffsets();
 
     // Video wall: zoom before pan, since a zoom change starts its pan over.
-    wall_.SendZoomCoommamd(wall_axis::Horizontal, c.HZoom);
-    wall_.SendZoomCoommamd(wall_axis::Vertical, c.VZoom);
-    wall_.SendPanCoommamd(wall_axis::Horizontal, c.HPan);
-    wall_.SendPanCoommamd(wall_axis::Vertical, c.VPan);
+    for (const Axis axis : AllCodes<Axis>())
+        wall_.SendZoomCoommamd(axis, wall_values::Zooms[axis].in(c));
+    for (const Axis axis : AllCodes<Axis>())
+        wall_.SendPanCoommamd(axis, wall_values::Pans[axis].in(c));
     // Each overlap line waits for the one before, as the overlap reset does.
-    const int overlaps[] = {c.OverLapLeft, c.OverLapRight, c.OverLapTop, c.OverLapBottom};
-    for (int side = wall_side::Left; side <= wall_side::Bottom; ++side) {
+    for (const Side side : AllCodes<Side>()) {
         Settle(ch);
-        wall_.SendOverLapCoommamd(side, overlaps[side]);
+        wall_.SendOverLapCoommamd(side, wall_values::OverLaps[side].in(c));
     }
     Settle(ch);
 

@@ -21,8 +21,6 @@ class ProjectPush {
   public:
     // How long the push waits for the box to take what it was sent.
     static constexpr int AckWaitLimitMs = 10000;
-    // Gap between the lines of one group, as the group resets leave it.
-    static constexpr int LineGapMs = 100;
 
     ProjectPush(Context& context, SettingStore& settings, BlendZones& zones, BlendGamma& gamma,
                 ColourAdjust& colour, Uniformity& uniformity, VideoWall& wall)

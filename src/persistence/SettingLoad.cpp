@@ -1,6 +1,7 @@
 #include "persistence/SettingLoad.h"
 
 #include "persistence/SettingFile.h"
+#include "warp/GridModes.h"
 #include "warp/WarpModel.h"
 
 namespace zevir {
@@ -15,7 +16,7 @@ void ApplyReportedChannelRecord(ToolState& state, std::span<const std::uint8_t> 
     ch.OutputWidth = record.OutputWidth;
     ch.OutputHeight = record.OutputHeight;
     ch.GridMode = record.GridMode;
-    SetGridMode(state, record.GridMode);
+    SetGridMode(state, GridModeFrom(record.GridMode));
     SetOutputResolution(state, record.OutputWidth, record.OutputHeight);
 
     // The offsets are read over the values the reset just left (all zero).

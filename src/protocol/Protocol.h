@@ -156,6 +156,8 @@ inline constexpr std::uint8_t BankSelect = 0x00;
 // An 8-bit bank number and an 8-bit address.
 inline constexpr int BankCount = 256;
 inline constexpr int RegistersPerBank = 256;
+// The bank every register write selects again when it is done.
+inline constexpr std::uint8_t MainBank = 0x00;
 
 inline constexpr std::uint8_t UniformityBank = 1;
 inline constexpr std::uint8_t UniEnable = 0x24;
@@ -169,6 +171,7 @@ inline constexpr std::uint8_t NormalDisplay0 = 0x1A;
 inline constexpr std::uint8_t NormalDisplay1 = 0x1B;
 inline constexpr std::uint8_t NormalDisplay2 = 0x1C;
 inline constexpr std::uint8_t NormalDisplay3 = 0x1D;
+inline constexpr std::uint8_t NormalDisplayValue = 0x00;
 inline constexpr std::uint8_t CursorDisplay = 0x40;
 inline constexpr std::uint8_t CursorXLow = 0x42;
 inline constexpr std::uint8_t CursorXHigh = 0x43;
@@ -184,5 +187,25 @@ inline constexpr std::uint8_t CursorBlue = 0x58;
 inline constexpr std::uint8_t PatternBank = 5;
 inline constexpr std::uint8_t Pattern = 0x52;
 }  // namespace reg
+
+// Values of the pattern register.
+namespace pattern {
+inline constexpr std::uint8_t Off = 0x00, White = 0x77, Red = 0x17, Green = 0x27, Blue = 0x47,
+                              Cyan = 0x67, Magenta = 0x53, Yellow = 0x37;
+}  // namespace pattern
+
+// Cursor colour register values: entry 0 marks a point that cannot move
+// further, entries 1..7 the colours of the patterns White..Yellow.
+struct CursorRgb {
+    std::uint8_t red, green, blue;
+};
+inline constexpr std::size_t CursorColourCount = 8;
+inline constexpr CursorRgb CursorColours[CursorColourCount] = {
+    {0xFF, 0x80, 0x00}, {0xFF, 0xFF, 0xFF}, {0xFF, 0x00, 0x00}, {0x00, 0xFF, 0x00},
+    {0x00, 0x00, 0xFF}, {0x00, 0xFF, 0xFF}, {0xFF, 0x00, 0xFF}, {0xFF, 0xFF, 0x00},
+};
+
+// The model whose cursor stays hidden after a channel switch.
+inline constexpr std::uint16_t CursorHiddenModel = 602;
 
 }  // namespace zevir::proto

@@ -69,7 +69,7 @@ void ChannelSetup::SetupChannel(const InputReport& report)
 
 void ChannelSetup::ResetWarpTo(int width, int height)
 {
-    SetGridMode(ctx_.state, 0);
+    SetGridMode(ctx_.state, GridMode::Grid2x2);
     SetOutputResolution(ctx_.state, width, height);
     ctx_.state.current().CursorCol = 0;
     ctx_.state.current().CursorRow = 0;

@@ -10,7 +10,7 @@ namespace zevir {
 
 class ChannelSetup {
 public:
-    static constexpr std::uint16_t CursorHiddenModel = 602;
+    static constexpr std::uint16_t CursorHiddenModel = proto::CursorHiddenModel;
 
     ChannelSetup(Context& context, ReplyDispatcher& dispatcher, BoxCursor& cursor);
 

@@ -100,7 +100,7 @@ void Uniformity::SetUniformityEnable(int flag)
     const std::array<RegisterPair, 3> pairs{{
         {BankSelect, proto::reg::UniformityBank},
         {proto::reg::UniEnable, static_cast<std::uint8_t>(flag != 0 ? 1 : 0)},
-        {BankSelect, 0x00},
+        {BankSelect, proto::reg::MainBank},
     }};
     PutRegisterWrite(ctx_.port.report(), channelByte(), pairs);
     ctx_.port.send();
@@ -117,13 +117,13 @@ void Uniformity::UpdateUniformity(int gain, int offset)
     std::array<RegisterPair, 15> pairs{};
     std::size_t n = 0;
     pairs[n++] = {BankSelect, proto::reg::UniformityBank};
-    pairs[n++] = {proto::reg::UniEnable, PointWriteMode};
+    pairs[n++] = {proto::reg::UniEnable, proto::reg::UniPointWrite};
     pairs[n++] = {proto::reg::UniIndex, static_cast<std::uint8_t>(i & 0xFF)};
     pairs[n++] = {proto::reg::UniIndex, static_cast<std::uint8_t>((i >> 8) & 0xFF)};
     for (std::uint8_t d : data)
         pairs[n++] = {proto::reg::UniData, d};
     pairs[n++] = {proto::reg::UniEnable, static_cast<std::uint8_t>(ch.UniEnable != 0 ? 1 : 0)};
-    pairs[n++] = {BankSelect, 0x00};
+    pairs[n++] = {BankSelect, proto::reg::MainBank};
     PutRegisterWrite(ctx_.port.report(), channelByte(), pairs);
     ctx_.port.send();
 }
@@ -232,7 +232,7 @@ void Uniformity::SetAutoUpdate(bool on)
 void Uniformity::UniformityTabShown()
 {
     ctx_.state.current().PatternIndex = 0;
-    cursor_.EnablePattern(0);
+    cursor_.EnablePattern(Pattern::Off);
     cursor_.SetCursorColor(1);
     DrawUniformityCursor();
     cursor_.ShowCursor(1);

@@ -6,26 +6,15 @@
 
 #include "blend/BlendZones.h"
 #include "link/Context.h"
+#include "videowall/WallValues.h"
 #include "warp/BoxCursor.h"
 
 namespace zevir {
 
-namespace wall_axis {
-inline constexpr int Horizontal = 0;
-inline constexpr int Vertical = 1;
-} // namespace wall_axis
-
-namespace wall_side {
-inline constexpr int Left = 0;
-inline constexpr int Right = 1;
-inline constexpr int Top = 2;
-inline constexpr int Bottom = 3;
-} // namespace wall_side
-
 class VideoWall {
   public:
-    static constexpr int MaxZoom = 14;
-    static constexpr int MaxOverLap = 900;
+    static constexpr int MaxZoom = wall_values::Zooms[Axis::Horizontal].max;
+    static constexpr int MaxOverLap = wall_values::OverLaps[Side::Left].max;
     // Pauses between looks at the acknowledgement of an overlap reset line.
     static constexpr int FirstAckPauseMs = 50;
     static constexpr int AckPauseMs = 500;
@@ -38,16 +27,16 @@ class VideoWall {
     }
 
     // The change handlers' half. A zoom change puts the pan of its axis back to 0.
-    int StoreZoom(int axis, int position);
-    int StorePan(int axis, int position);
-    int StoreOverLap(int side, int position);
-    int Zoom(int axis) const;
-    int Pan(int axis) const;
-    int OverLap(int side) const;
+    int StoreZoom(Axis axis, int position);
+    int StorePan(Axis axis, int position);
+    int StoreOverLap(Side side, int position);
+    int Zoom(Axis axis) const;
+    int Pan(Axis axis) const;
+    int OverLap(Side side) const;
 
-    void SendZoomCoommamd(int axis, int value);
-    void SendPanCoommamd(int axis, int value);
-    void SendOverLapCoommamd(int side, int value);
+    void SendZoomCoommamd(Axis axis, int value);
+    void SendPanCoommamd(Axis axis, int value);
+    void SendOverLapCoommamd(Side side, int value);
 
     // Sets the four overlaps to 0 and sends them left, right, top, bottom,
     // each after the box has taken the one before (or has stayed silent too
@@ -62,7 +51,7 @@ class VideoWall {
   private:
     // Sends one overlap line and waits, handling events, until the box has
     // acknowledged it or the wait for it has ended (silence, link down).
-    void SendOverLapAndWait(int channel, int side, int pauseMs);
+    void SendOverLapAndWait(int channel, Side side, int pauseMs);
 
     Context& ctx_;
     BoxCursor cursor_;

@@ -8,19 +8,6 @@ namespace {
 
 using proto::reg::BankSelect;
 
-constexpr std::array<BoxCursor::Rgb, 8> CursorColours{{
-    {0xFF, 0x80, 0x00},  // limit: the point cannot move further
-    {0xFF, 0xFF, 0xFF},
-    {0xFF, 0x00, 0x00},
-    {0x00, 0xFF, 0x00},
-    {0x00, 0x00, 0xFF},
-    {0x00, 0xFF, 0xFF},
-    {0xFF, 0x00, 0xFF},
-    {0xFF, 0xFF, 0x00},
-}};
-
-constexpr std::array<std::uint8_t, 8> PatternCodes{0x00, 0x77, 0x17, 0x27, 0x47, 0x67, 0x53, 0x37};
-
 // The cursor is drawn a little inside the lattice position, and inside the
 // picture at the far edge.
 int CursorCoordinate(int lattice, int extent)
@@ -36,16 +23,8 @@ int CursorCoordinate(int lattice, int extent)
 
 BoxCursor::Rgb BoxCursor::CursorColour(int index)
 {
-    return CursorColours.at(static_cast<std::size_t>(index) < CursorColours.size()
-                                ? static_cast<std::size_t>(index)
-                                : 1);
-}
-
-std::uint8_t BoxCursor::PatternCode(int index)
-{
-    return static_cast<std::size_t>(index) < PatternCodes.size()
-               ? PatternCodes[static_cast<std::size_t>(index)]
-               : PatternCodes[0];
+    const auto i = static_cast<std::size_t>(index);
+    return proto::CursorColours[i < proto::CursorColourCount ? i : 1];
 }
 
 void BoxCursor::DrawCursor()
@@ -67,7 +46,7 @@ void BoxCursor::DrawCursorAt(int x, int y)
         {proto::reg::CursorXHigh, static_cast<std::uint8_t>((x >> 8) & 0xFF)},
         {proto::reg::CursorYLow, static_cast<std::uint8_t>(y & 0xFF)},
         {proto::reg::CursorYHigh, static_cast<std::uint8_t>((y >> 8) & 0xFF)},
-        {BankSelect, 0x00},
+        {BankSelect, proto::reg::MainBank},
     }};
     PutRegisterWrite(ctx_.port.report(), static_cast<std::uint8_t>(ctx_.state.CurrentChannel),
                      pairs);
@@ -81,7 +60,7 @@ void BoxCursor::ShowCursor(int visible)
     const std::array<RegisterPair, 3> pairs{{
         {BankSelect, proto::reg::CursorBank},
         {proto::reg::CursorDisplay, static_cast<std::uint8_t>(proto::reg::CursorHidden + visible)},
-        {BankSelect, 0x00},
+        {BankSelect, proto::reg::MainBank},
     }};
     PutRegisterWrite(ctx_.port.report(), static_cast<std::uint8_t>(ctx_.state.CurrentChannel),
                      pairs);
@@ -99,21 +78,21 @@ void BoxCursor::SetCursorColor(int flag)
         {proto::reg::CursorRed, c.red},
         {proto::reg::CursorGreen, c.green},
         {proto::reg::CursorBlue, c.blue},
-        {BankSelect, 0x00},
+        {BankSelect, proto::reg::MainBank},
     }};
     PutRegisterWrite(ctx_.port.report(), static_cast<std::uint8_t>(ctx_.state.CurrentChannel),
                      pairs);
     ctx_.port.send();
 }
 
-void BoxCursor::EnablePattern(int index)
+void BoxCursor::EnablePattern(Pattern pattern)
 {
     if (ctx_.state.LinkFlags == 0)
         return;
     const std::array<RegisterPair, 3> pairs{{
         {BankSelect, proto::reg::PatternBank},
-        {proto::reg::Pattern, PatternCode(index)},
-        {BankSelect, 0x00},
+        {proto::reg::Pattern, PatternCode(pattern)},
+        {BankSelect, proto::reg::MainBank},
     }};
     PutRegisterWrite(ctx_.port.report(), static_cast<std::uint8_t>(ctx_.state.CurrentChannel),
                      pairs);

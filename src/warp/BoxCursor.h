@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "link/Context.h"
+#include "protocol/Codes.h"
 
 namespace zevir {
 
@@ -19,14 +20,14 @@ public:
     void ShowCursor(int visible);
     // flag 0: the limit colour; otherwise the pattern's colour, white without one.
     void SetCursorColor(int flag);
-    void EnablePattern(int index);
+    void EnablePattern(Pattern pattern);
 
-    struct Rgb {
-        std::uint8_t red, green, blue;
-    };
+    using Rgb = proto::CursorRgb;
+    // Colour index 0 is the limit colour, 1..7 the patterns' colours; any
+    // other index gives white.
     static Rgb CursorColour(int index);
-    static std::uint8_t PatternCode(int index);
-    static constexpr int PatternCount = 8;
+    static std::uint8_t PatternCode(Pattern pattern) { return PatternCodes[pattern]; }
+    static constexpr int PatternCount = static_cast<int>(CodeCount<Pattern>);
 
 private:
     Context& ctx_;

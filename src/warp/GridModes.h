@@ -9,10 +9,11 @@
 #include <cstdint>
 
 #include "model/ChannelState.h"
+#include "protocol/Codes.h"
 
 namespace zevir {
 
-inline constexpr int GridModeCount = 7;
+inline constexpr int GridModeCount = static_cast<int>(CodeCount<GridMode>);
 
 // 1 = control line, 0 = derived.
 inline constexpr std::uint8_t ColumnMask[GridModeCount][GridSize] = {
@@ -70,6 +71,12 @@ inline constexpr bool IsValidGridMode(int mode)
 inline constexpr int SafeGridMode(int mode)
 {
     return IsValidGridMode(mode) ? mode : 0;
+}
+
+// The code of a stored or recorded mode, read as SafeGridMode reads it.
+inline constexpr GridMode GridModeFrom(int mode)
+{
+    return CodeFrom<GridMode>(mode).value_or(GridMode::Grid2x2);
 }
 
 inline constexpr bool InGrid(int line)

@@ -332,7 +332,7 @@ void WarpEditor::FlushPendingDrag()
     MovePointTo(drag.x, drag.y, drag.recordUndo);
 }
 
-void WarpEditor::SelectMode(int mode)
+void WarpEditor::SelectMode(GridMode mode)
 {
     ChannelState& ch = ctx_.state.current();
     ch.CursorCol = 0;
@@ -349,17 +349,17 @@ void WarpEditor::SetCursorVisible(bool visible)
     cursor_.ShowCursor(ctx_.state.current().CursorVisible);
 }
 
-void WarpEditor::SelectPattern(int index)
+void WarpEditor::SelectPattern(Pattern pattern)
 {
-    ctx_.state.current().PatternIndex = std::clamp(index, 0, BoxCursor::PatternCount - 1);
-    cursor_.EnablePattern(ctx_.state.current().PatternIndex);
+    ctx_.state.current().PatternIndex = static_cast<std::int32_t>(Index(pattern));
+    cursor_.EnablePattern(pattern);
     cursor_.SetCursorColor(1);
 }
 
 void WarpEditor::ShowPage()
 {
     const ChannelState& ch = ctx_.state.current();
-    cursor_.EnablePattern(ch.PatternIndex);
+    cursor_.EnablePattern(CodeFrom<Pattern>(ch.PatternIndex).value_or(Pattern::Off));
     cursor_.SetCursorColor(1);
     cursor_.DrawCursor();
     cursor_.ShowCursor(ch.CursorVisible);
@@ -428,8 +428,8 @@ void WarpEditor::Pop_Undo_Data()
         ch.CornerPos[k] = {static_cast<float>(rec->dx) + ch.CornerBase[k].x,
                            static_cast<float>(rec->dy) + ch.CornerBase[k].y};
     }
-    const int remembered = ch.GridMode;
-    SetGridMode(ctx_.state, rec->mode);
+    const GridMode remembered = GridModeFrom(ch.GridMode);
+    SetGridMode(ctx_.state, GridModeFrom(rec->mode));
     cursor_.DrawCursor();
     try {
         CalcWarpTable(ctx_.state);

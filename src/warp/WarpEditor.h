@@ -46,9 +46,9 @@ public:
     bool HasPendingDrag() const { return pending_.active; }
 
     // A mode button: cursor home, mode, offsets from the current points.
-    void SelectMode(int mode);
+    void SelectMode(GridMode mode);
     void SetCursorVisible(bool visible);
-    void SelectPattern(int index);
+    void SelectPattern(Pattern pattern);
     // Pattern, colour, position and visibility of the cursor for this page.
     void ShowPage();
     void Reset();

@@ -44,10 +44,10 @@ std::int32_t LastMeshRowFor(std::int32_t height)
     return LastMeshIndex(height, MeshTable::Rows);
 }
 
-void SetGridMode(ToolState& state, int mode)
+void SetGridMode(ToolState& state, GridMode mode)
 {
     ChannelState& ch = state.current();
-    ch.GridMode = SafeGridMode(mode);
+    ch.GridMode = static_cast<std::int32_t>(Index(mode));
     ch.ActiveCols = GridModeColumns(ch.GridMode);
     ch.ActiveRows = GridModeRows(ch.GridMode);
 }

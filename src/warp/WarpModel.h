@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "model/ToolState.h"
+#include "protocol/Codes.h"
 
 namespace zevir {
 
@@ -14,9 +15,8 @@ namespace zevir {
 std::int32_t LastMeshColumnFor(std::int32_t width);
 std::int32_t LastMeshRowFor(std::int32_t height);
 
-// GridMode := mode and the control counts of that mode. An unknown mode is
-// stored as 0 (2x2) so nothing later reads the mode tables out of range.
-void SetGridMode(ToolState& state, int mode);
+// GridMode := mode and the control counts of that mode.
+void SetGridMode(ToolState& state, GridMode mode);
 
 // Stores the resolution, the last mesh column and row, rebuilds the lattice
 // and puts the grid, the corners and the mesh tables back to identity.

@@ -100,17 +100,17 @@ TEST_F(BlendTest, EachSenderWritesItsLineForTheCurrentChannelAndWaitsForTheBox)
 {
     using G = BlendGamma::Gamma;
     const std::vector<LineCase> cases{
-        {"edge 50", [](Tool& t) { t.blendZones().SetEdgeBlend(blend_side::Left, 50); },
+        {"edge 50", [](Tool& t) { t.blendZones().SetEdgeBlend(Side::Left, 50); },
          "S00LEB+050"},
-        {"edge off", [](Tool& t) { t.blendZones().SetEdgeBlend(blend_side::Bottom, 0); },
+        {"edge off", [](Tool& t) { t.blendZones().SetEdgeBlend(Side::Bottom, 0); },
          "S00BEB+000"},
-        {"edge 800", [](Tool& t) { t.blendZones().SetEdgeBlend(blend_side::Left, 800); },
+        {"edge 800", [](Tool& t) { t.blendZones().SetEdgeBlend(Side::Left, 800); },
          "S00LEB+800"},
-        {"shift", [](Tool& t) { t.blendZones().SetEdgeBlendShift(blend_side::Right, 120); },
+        {"shift", [](Tool& t) { t.blendZones().SetEdgeBlendShift(Side::Right, 120); },
          "S00EFR+120"},
-        {"corner TL", [](Tool& t) { t.blendZones().SetBiasEdge(blend_corner::TopLeft, -25); },
+        {"corner TL", [](Tool& t) { t.blendZones().SetBiasEdge(Corner::TopLeft, -25); },
          "S00OTL-025"},
-        {"corner BR", [](Tool& t) { t.blendZones().SetBiasEdge(blend_corner::BottomRight, -300); },
+        {"corner BR", [](Tool& t) { t.blendZones().SetBiasEdge(Corner::BottomRight, -300); },
          "S00OBR-300"},
         {"gamma 2.2", [](Tool& t) { t.blendGamma().SetEdgeBlendGamma(G::Transition, 22); },
          "S00EBG+2.2"},
@@ -125,15 +125,19 @@ TEST_F(BlendTest, EachSenderWritesItsLineForTheCurrentChannelAndWaitsForTheBox)
         {"gamma gain 0", [](Tool& t) { t.blendGamma().SetEdgeBlendGamma(G::Gain, 0); },
          "S00EBA+000"},
         {"bias 2.5", [](Tool& t) { t.blendGamma().SetEdgeBlendBias(25); }, "S00EBL+2.5"},
-        {"trans offset", [](Tool& t) { t.blendGamma().SetEdgeBlendOffset(1, colour::Red, 12); },
+        {"trans offset",
+         [](Tool& t) { t.blendGamma().SetEdgeBlendOffset(BlendArea::Transition, Colour::Red, 12); },
          "S00ETR+012"},
-        {"non-trans offset", [](Tool& t) { t.blendGamma().SetEdgeBlendOffset(0, colour::Blue, 0); },
+        {"non-trans offset",
+         [](Tool& t) {
+             t.blendGamma().SetEdgeBlendOffset(BlendArea::NonTransition, Colour::Blue, 0);
+         },
          "S00ENB+000"},
-        {"colour gain 0", [](Tool& t) { t.colourAdjust().SetColorGain(colour::Green, 0); },
+        {"colour gain 0", [](Tool& t) { t.colourAdjust().SetColorGain(Colour::Green, 0); },
          "S00EGG+000"},
-        {"colour gain 100", [](Tool& t) { t.colourAdjust().SetColorGain(colour::Green, 100); },
+        {"colour gain 100", [](Tool& t) { t.colourAdjust().SetColorGain(Colour::Green, 100); },
          "S00EGG+100"},
-        {"colour offset", [](Tool& t) { t.colourAdjust().SetColorBias(colour::Blue, 47); },
+        {"colour offset", [](Tool& t) { t.colourAdjust().SetColorBias(Colour::Blue, 47); },
          "S00EOB+047"},
     };
     Connected(2);
@@ -182,7 +186,7 @@ TEST_F(BlendTest, EdgePositionsBelowFiftyMeanNoBlending)
 {
     const std::vector<std::pair<int, int>> cases{{49, 0}, {0, 0}, {50, 50}, {799, 799}, {800, 800}};
     for (const auto& [position, width] : cases) {
-        EXPECT_EQ(zones().StoreEdge(blend_side::Top, position), width) << position;
+        EXPECT_EQ(zones().StoreEdge(Side::Top, position), width) << position;
         EXPECT_EQ(state().current().EdgeTop, width);
     }
 }
@@ -191,18 +195,18 @@ TEST_F(BlendTest, LinkDownStoresButSendsNothing)
 {
     using G = BlendGamma::Gamma;
     RecordPauses();
-    EXPECT_EQ(zones().StoreCorner(blend_corner::BottomLeft, -120), -120);
-    zones().SetEdgeBlend(blend_side::Left, 50);
-    zones().SetEdgeBlendShift(blend_side::Left, 5);
-    zones().SetBiasEdge(blend_corner::BottomLeft, -120);
+    EXPECT_EQ(zones().StoreCorner(Corner::BottomLeft, -120), -120);
+    zones().SetEdgeBlend(Side::Left, 50);
+    zones().SetEdgeBlendShift(Side::Left, 5);
+    zones().SetBiasEdge(Corner::BottomLeft, -120);
     zones().SetMarkerFlag(false);
     gamma().StoreGammaTrans(30);
     gamma().SetEdgeBlendGamma(G::Transition, 30);
     gamma().SetEdgeBlendGamma(G::Gain, 10);
     gamma().SetEdgeBlendBias(10);
-    gamma().SetEdgeBlendOffset(1, colour::Green, 3);
-    colours().SetColorGain(colour::Red, 1);
-    colours().SetColorBias(colour::Red, 1);
+    gamma().SetEdgeBlendOffset(BlendArea::Transition, Colour::Green, 3);
+    colours().SetColorGain(Colour::Red, 1);
+    colours().SetColorBias(Colour::Red, 1);
     EXPECT_EQ(box->ReceivedCount(), 0u);
     EXPECT_EQ(state().LinkFlags, 0);
     // The pause after a gamma line belongs to the line and goes with it.

@@ -82,7 +82,7 @@ class BoxCommandFixture : public ::testing::Test {
             SetOutputResolution(s, 1920, 1080);
         }
         s.CurrentChannel = 1;
-        SetGridMode(s, 3);
+        SetGridMode(s, GridMode::Grid5x5);
         SetOutputResolution(s, 1920, 1080);
         ChannelState& c = s.current();
         c.GridOffset[4][2] = {12, -9};

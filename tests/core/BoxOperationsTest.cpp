@@ -42,7 +42,7 @@ protected:
         ConnectAndSettle();
         ctx().pause = [](int) {};
         box->SetLatency(milliseconds(1));
-        tool->warpEditor().SelectMode(6);
+        tool->warpEditor().SelectMode(GridMode::Grid17x17);
         Cursor(8, 4);
         ASSERT_EQ(Move(WarpEditor::Direction::Up), WarpEditor::MoveResult::Uploaded);
         Idle();
@@ -141,7 +141,7 @@ TEST_F(OperationsTest, EveryRequestAtEveryPhaseLeavesTheBoxHoldingWhatTheToolCom
                     ctx().pause = [](int) {};
                     // Connecting puts the current channel back on its lattice
                     // in the tool only: give the box the tool's warp again.
-                    tool->warpEditor().SelectMode(6);
+                    tool->warpEditor().SelectMode(GridMode::Grid17x17);
                     Cursor(8, 4);
                     ASSERT_EQ(Move(WarpEditor::Direction::Up), WarpEditor::MoveResult::Uploaded);
                     Idle();
@@ -215,7 +215,7 @@ TEST_F(OperationsTest, EveryRequestAtEveryPhaseLeavesTheBoxHoldingWhatTheToolCom
                     ExpectCommittedAsComputed(1);
                 if (request == Request::Reset || request == Request::NewResolution) {
                     // Back to a known warp on channel 0 for the next case.
-                    tool->warpEditor().SelectMode(6);
+                    tool->warpEditor().SelectMode(GridMode::Grid17x17);
                     Cursor(8, 4);
                     ASSERT_EQ(Move(WarpEditor::Direction::Up), WarpEditor::MoveResult::Uploaded);
                     Idle();

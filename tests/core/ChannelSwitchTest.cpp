@@ -24,7 +24,7 @@ TEST_F(ChannelSwitchTest, AWarpThatCannotBeComputedSendsNoTablesAndTheSwitchStan
     ConnectAndSettle();
     // Two neighbouring points of a row of CH 2 on the same x.
     state().CurrentChannel = 1;
-    SetGridMode(state(), 6);
+    SetGridMode(state(), GridMode::Grid17x17);
     state().current().GridOffset[1][5] = {-120, 0};
     RenewGrid(state());
     state().CurrentChannel = 0;

@@ -54,7 +54,7 @@ class CliTest : public ::testing::Test {
         for (int ch = 0; ch < ChannelCount; ++ch) {
             s.CurrentChannel = ch;
             SetOutputResolution(s, 1920, 1080);
-            SetGridMode(s, 3);
+            SetGridMode(s, GridMode::Grid5x5);
         }
         s.channels[1].GridOffset[4][4] = {12, -9};
         return SerializeSettingFile(s);

@@ -145,7 +145,7 @@ TEST_F(FaultTest, UnplugDuringLoadSettingEndsItAndKeepsWhatWasLoaded)
     const QString path = dir.filePath("f.pxw");
     for (int ch = 0; ch < ChannelCount; ++ch) {
         state().CurrentChannel = ch;
-        SetGridMode(state(), 6);
+        SetGridMode(state(), GridMode::Grid17x17);
         state().current().GridOffset[5][5] = {ch + 1, 0};
         RenewGrid(state());
     }
@@ -227,7 +227,7 @@ TEST_F(OversizedBox, AResolutionBeyondTheTablesIsSampledAsFarAsTheyGo)
     EXPECT_EQ(state().current().OutputWidth, 3840);
     EXPECT_LE(state().current().LastMeshCol, MeshTable::Cols - 1);
     EXPECT_LE(state().current().LastMeshRow, MeshTable::Rows - 1);
-    tool->warpEditor().SelectMode(6);
+    tool->warpEditor().SelectMode(GridMode::Grid17x17);
     state().current().CursorCol = 8;
     state().current().CursorRow = 8;
     box->ClearReceived();

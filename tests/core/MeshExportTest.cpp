@@ -22,7 +22,7 @@ std::vector<std::uint8_t> FileWithChannel2()
 {
     auto s = std::make_unique<ToolState>();
     s->CurrentChannel = 2;
-    SetGridMode(*s, 3);
+    SetGridMode(*s, GridMode::Grid5x5);
     SetOutputResolution(*s, 1920, 1080);
     s->current().GridOffset[8][8] = {40, -25};
     s->current().GridOffset[4][12] = {-12, 18};
@@ -41,7 +41,7 @@ TEST(MeshExport, ComputesWhatLoadSettingComputesForTheChannel)
     // The same steps by hand on a tool that has the channel reported.
     auto s = std::make_unique<ToolState>();
     s->CurrentChannel = 2;
-    SetGridMode(*s, 3);
+    SetGridMode(*s, GridMode::Grid5x5);
     SetOutputResolution(*s, 1920, 1080);
     s->current().GridOffset[8][8] = {40, -25};
     s->current().GridOffset[4][12] = {-12, 18};
@@ -66,7 +66,7 @@ TEST(MeshExport, AnOutputWiderThanTheTablesIsSampledAsTheLivePathSamplesIt)
     // A box that reports 2048x1080 for channel 2, warped there and saved.
     auto live = std::make_unique<ToolState>();
     live->CurrentChannel = 2;
-    SetGridMode(*live, 5);
+    SetGridMode(*live, GridMode::Grid9x9);
     SetOutputResolution(*live, 2048, 1080);
     live->current().GridOffset[8][4] = {30, -12};
     RenewGrid(*live);
@@ -133,7 +133,7 @@ TEST(MeshExport, FileEndingInsideTheOffsetsIsReadAsFarAsItGoes)
 
     auto s = std::make_unique<ToolState>();
     s->CurrentChannel = 2;
-    SetGridMode(*s, 3);
+    SetGridMode(*s, GridMode::Grid5x5);
     SetOutputResolution(*s, 1920, 1080);
     s->current().GridOffset[4][12] = {-12, 18};
     s->current().GridOffset[8][8] = {40, 0}; // dx's three low bytes were there (40 fits in one)

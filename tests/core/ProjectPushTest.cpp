@@ -28,7 +28,7 @@ class ProjectPushTest : public ToolFixture {
     void ShapeChannel1()
     {
         state().CurrentChannel = 1;
-        SetGridMode(state(), 3);
+        SetGridMode(state(), GridMode::Grid5x5);
         SetOutputResolution(state(), 1920, 1080);
         ChannelState& c = state().current();
         c.GridOffset[4][2] = {12, -9};

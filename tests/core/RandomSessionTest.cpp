@@ -15,6 +15,7 @@
 #include "warp/WarpCalculator.h"
 #include "warp/WarpMathError.h"
 #include "warp/WarpModel.h"
+#include "warp/GridModes.h"
 
 using namespace zevir;
 using namespace zevir::test;
@@ -179,7 +180,7 @@ TEST_F(RandomSession, ThousandsOfActionsAndFaultsLeaveTheBoxHoldingWhatTheToolSh
                 needsResync = true;
             Computing();
         } else if (roll < 46) {
-            tool->warpEditor().SelectMode(pick(7));
+            tool->warpEditor().SelectMode(GridModeFrom(pick(7)));
         } else if (roll < 54) {
             try {
                 tool->warpEditor().Pop_Undo_Data();

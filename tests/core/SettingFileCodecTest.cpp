@@ -139,7 +139,7 @@ TEST(SettingFile, ReportedChannelIsResetBeforeItsOffsetsAreRead)
     // 16-byte header only: resolution and mode stay, the grid goes back to the lattice.
     auto s = std::make_unique<ToolState>();
     s->CurrentChannel = 1;
-    SetGridMode(*s, 3);
+    SetGridMode(*s, GridMode::Grid5x5);
     SetOutputResolution(*s, 1280, 720);
     s->current().GridOffset[4][4] = {10, 10};
     s->current().CornerOffset[0] = {5, 5};

@@ -8,6 +8,7 @@
 #include "persistence/SettingFile.h"
 #include "warp/WarpCalculator.h"
 #include "warp/WarpModel.h"
+#include "warp/GridModes.h"
 
 using namespace zevir;
 using namespace zevir::test;
@@ -36,7 +37,7 @@ protected:
     {
         for (int ch = 0; ch < ChannelCount; ++ch) {
             state().CurrentChannel = ch;
-            SetGridMode(state(), ch + 2);
+            SetGridMode(state(), GridModeFrom(ch + 2));
             SetOutputResolution(state(), 1920 - 64 * ch, 1080);
             auto& c = state().current();
             c.GridOffset[4][4] = {ch * 3 + 1, -(ch + 2)};
@@ -210,7 +211,7 @@ TEST_F(WideBox, AFileSavedWithAnOutputWiderThanTheTablesLoadsAgain)
     tool->channelSwitch().BtnChClick(1);
     ASSERT_TRUE(PumpUntil([&] { return !state().waiting(); }));
     ASSERT_EQ(state().current().OutputWidth, 2048);
-    tool->warpEditor().SelectMode(5);
+    tool->warpEditor().SelectMode(GridMode::Grid9x9);
     state().current().CursorCol = 8;
     state().current().CursorRow = 4;
     ASSERT_EQ(tool->warpEditor().MovePoint(WarpEditor::Direction::Right),

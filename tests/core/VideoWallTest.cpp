@@ -58,14 +58,14 @@ TEST_F(VideoWallTest, LinesForZoomPanAndOverlap)
         bool waits;
     };
     const std::vector<Case> cases{
-        {[](VideoWall& w) { w.SendZoomCoommamd(wall_axis::Horizontal, 3); }, "S00HZM+003", false},
-        {[](VideoWall& w) { w.SendZoomCoommamd(wall_axis::Vertical, 14); }, "S00VZM+014", false},
-        {[](VideoWall& w) { w.SendPanCoommamd(wall_axis::Horizontal, 3); }, "S00HPN+003", false},
-        {[](VideoWall& w) { w.SendPanCoommamd(wall_axis::Vertical, 1); }, "S00VPN+001", false},
-        {[](VideoWall& w) { w.SendOverLapCoommamd(wall_side::Left, -120); }, "S00OLE-120", true},
-        {[](VideoWall& w) { w.SendOverLapCoommamd(wall_side::Right, 5); }, "S00ORE+005", true},
-        {[](VideoWall& w) { w.SendOverLapCoommamd(wall_side::Top, -900); }, "S00OTE-900", true},
-        {[](VideoWall& w) { w.SendOverLapCoommamd(wall_side::Bottom, 900); }, "S00OBE+900", true},
+        {[](VideoWall& w) { w.SendZoomCoommamd(Axis::Horizontal, 3); }, "S00HZM+003", false},
+        {[](VideoWall& w) { w.SendZoomCoommamd(Axis::Vertical, 14); }, "S00VZM+014", false},
+        {[](VideoWall& w) { w.SendPanCoommamd(Axis::Horizontal, 3); }, "S00HPN+003", false},
+        {[](VideoWall& w) { w.SendPanCoommamd(Axis::Vertical, 1); }, "S00VPN+001", false},
+        {[](VideoWall& w) { w.SendOverLapCoommamd(Side::Left, -120); }, "S00OLE-120", true},
+        {[](VideoWall& w) { w.SendOverLapCoommamd(Side::Right, 5); }, "S00ORE+005", true},
+        {[](VideoWall& w) { w.SendOverLapCoommamd(Side::Top, -900); }, "S00OTE-900", true},
+        {[](VideoWall& w) { w.SendOverLapCoommamd(Side::Bottom, 900); }, "S00OBE+900", true},
     };
     Connected(1);
     for (const auto& c : cases) {
@@ -83,13 +83,13 @@ TEST_F(VideoWallTest, LinesForZoomPanAndOverlap)
 
 TEST_F(VideoWallTest, ZoomChangePutsThePanOfItsAxisBackToZero)
 {
-    wall().StorePan(wall_axis::Horizontal, 2);
-    wall().StorePan(wall_axis::Vertical, 5);
-    EXPECT_EQ(wall().StoreZoom(wall_axis::Horizontal, 3), 3);
+    wall().StorePan(Axis::Horizontal, 2);
+    wall().StorePan(Axis::Vertical, 5);
+    EXPECT_EQ(wall().StoreZoom(Axis::Horizontal, 3), 3);
     EXPECT_EQ(ch().HZoom, 3);
     EXPECT_EQ(ch().HPan, 0);
     EXPECT_EQ(ch().VPan, 5);
-    EXPECT_EQ(wall().StoreOverLap(wall_side::Top, -900), -900);
+    EXPECT_EQ(wall().StoreOverLap(Side::Top, -900), -900);
     EXPECT_EQ(ch().OverLapTop, -900);
 }
 

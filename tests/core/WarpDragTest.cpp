@@ -5,6 +5,7 @@
 #include "warp/UndoStore.h"
 #include "warp/WarpCalculator.h"
 #include "warp/WarpModel.h"
+#include "warp/GridModes.h"
 
 using namespace zevir;
 using namespace zevir::test;
@@ -16,7 +17,7 @@ class DragTest : public ToolFixture {
   protected:
     void Prepare(int mode)
     {
-        SetGridMode(state(), mode);
+        SetGridMode(state(), GridModeFrom(mode));
         SetOutputResolution(state(), 1920, 1080);
     }
     WarpEditor& editor() { return tool->warpEditor(); }

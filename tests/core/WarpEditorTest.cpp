@@ -3,6 +3,7 @@
 #include "warp/UndoStore.h"
 #include "warp/WarpCalculator.h"
 #include "warp/WarpModel.h"
+#include "warp/GridModes.h"
 
 using namespace zevir;
 using namespace zevir::test;
@@ -15,7 +16,7 @@ class EditorTest : public ToolFixture {
 protected:
     void Prepare(int mode, int w = 1920, int h = 1080)
     {
-        SetGridMode(state(), mode);
+        SetGridMode(state(), GridModeFrom(mode));
         SetOutputResolution(state(), w, h);
     }
     WarpEditor& editor() { return tool->warpEditor(); }
@@ -54,7 +55,7 @@ TEST_F(EditorTest, CursorStepsOverControlLinesAndWraps)
             EXPECT_EQ(ch().CursorRow, c.to) << "row from " << c.from;
         }
     }
-    SetGridMode(state(), 5);  // 9x9: left from 2 gives 0, then 16
+    SetGridMode(state(), GridMode::Grid9x9);  // 9x9: left from 2 gives 0, then 16
     ch().CursorCol = 2;
     editor().StepCursorCol(-1);
     EXPECT_EQ(ch().CursorCol, 0);
@@ -195,7 +196,7 @@ TEST_F(EditorTest, UndoComputesInTheRecordsModeAndRestoresTheCurrentMode)
     ch().CursorCol = 2;
     ch().CursorRow = 2;
     editor().MovePoint(Dir::Right);
-    editor().SelectMode(3);
+    editor().SelectMode(GridMode::Grid5x5);
     editor().Pop_Undo_Data();
     EXPECT_EQ(ch().GridMode, 3);
     EXPECT_EQ(ch().CursorCol, 2);
@@ -225,12 +226,12 @@ TEST_F(EditorTest, UndoTablesAreThoseOfTheRecordsMode)
     ch().CursorCol = 2;
     ch().CursorRow = 2;
     editor().MovePoint(Dir::Right);
-    editor().SelectMode(3);
+    editor().SelectMode(GridMode::Grid5x5);
     editor().Pop_Undo_Data();
     ASSERT_EQ(ch().GridMode, 3);
 
     auto inRecordMode = std::make_unique<ToolState>(state());
-    SetGridMode(*inRecordMode, 5);
+    SetGridMode(*inRecordMode, GridMode::Grid9x9);
     CalcWarpTable(*inRecordMode);
     auto inCurrentMode = std::make_unique<ToolState>(state());
     CalcWarpTable(*inCurrentMode);
@@ -259,7 +260,7 @@ TEST_F(EditorTest, ModeButtonSendsOnlyCursorWrites)
 {
     ConnectAndSettle();
     box->ClearReceived();
-    editor().SelectMode(4);
+    editor().SelectMode(GridMode::Grid9x5);
     const auto codes = box->ReceivedCodes();
     ASSERT_EQ(codes.size(), 2u);
     EXPECT_EQ(codes[0], proto::cmd::WriteRegisters);

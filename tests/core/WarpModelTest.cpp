@@ -107,7 +107,7 @@ TEST(WarpModel, GridModeSetsCountsAndNeverIndexesOutsideTheTable)
     };
     auto state = MakeState(1);
     for (const auto& c : cases) {
-        SetGridMode(*state, c.mode);
+        SetGridMode(*state, GridModeFrom(c.mode));
         EXPECT_EQ(state->current().GridMode, c.stored) << c.mode;
         EXPECT_EQ(state->current().ActiveCols, c.cols) << c.mode;
         EXPECT_EQ(state->current().ActiveRows, c.rows) << c.mode;
@@ -141,7 +141,7 @@ TEST(WarpModel, RenewGridAfterUpdateGridKeepsControlPointsAndPullsDerivedOnesToT
 {
     auto state = MakeState();
     SetOutputResolution(*state, 1920, 1080);
-    SetGridMode(*state, 3); // 5x5
+    SetGridMode(*state, GridMode::Grid5x5); // 5x5
     ChannelState& ch = state->current();
     ch.ControlGrid[4][4] = {480 + 37, 270 - 21};
     ch.ControlGrid[8][8] = {960 - 50, 540 + 45};

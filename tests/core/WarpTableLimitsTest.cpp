@@ -20,7 +20,7 @@ TEST(CalcWarpTableLimits, NegativeOutputSizeSamplesNothing)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
         auto s = std::make_unique<ToolState>();
-        SetGridMode(*s, 6);
+        SetGridMode(*s, GridMode::Grid17x17);
         SetOutputResolution(*s, c.width, c.height);
         s->current().GridOffset[8][8] = {40, -30};
         RenewGrid(*s);

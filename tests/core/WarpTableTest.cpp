@@ -8,6 +8,7 @@
 #include "warp/WarpCalculator.h"
 #include "warp/WarpMathError.h"
 #include "warp/WarpModel.h"
+#include "warp/GridModes.h"
 
 namespace zevir {
 namespace {
@@ -16,7 +17,7 @@ std::unique_ptr<ToolState> Channel(int width, int height, int mode)
 {
     auto state = std::make_unique<ToolState>();
     state->CurrentChannel = 1;
-    SetGridMode(*state, mode);
+    SetGridMode(*state, GridModeFrom(mode));
     SetOutputResolution(*state, width, height);
     return state;
 }

@@ -34,7 +34,7 @@ protected:
 TEST_F(UploadTest, FullUploadIs42XPackets42YPacketsAndACommit)
 {
     state().CurrentChannel = 2;
-    SetGridMode(state(), 6);
+    SetGridMode(state(), GridMode::Grid17x17);
     state().current().ControlGrid[3][4].x += 40;
     CalcWarpTable(state());
     tool->meshUpload().SendTable();

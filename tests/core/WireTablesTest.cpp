@@ -81,7 +81,7 @@ TEST_F(WireTables, EveryCommandGoesOutWithItsCode)
         {"SendTable", [&] { tool->meshUpload().SendTable(); }, {0x1001, 0x1002, 0x1003}},
         {"WriteRegisters", [&] { tool->cursor().DrawCursor(); }, {0x2001}},
         {"ReadRegisters", [&] { tool->inspector().BtnReadBankClick(); }, {0x2002}},
-        {"TextCommand", [&] { tool->videoWall().SendZoomCoommamd(0, 5); }, {0x3001}},
+        {"TextCommand", [&] { tool->videoWall().SendZoomCoommamd(Axis::Horizontal, 5); }, {0x3001}},
     };
     for (const auto& c : cases) {
         box->ClearReceived();
@@ -228,8 +228,8 @@ TEST_F(WireTables, PatternCodes)
 {
     ConnectAndSettle();
     const std::uint8_t codes[] = {0x00, 0x77, 0x17, 0x27, 0x47, 0x67, 0x53, 0x37};
-    for (int index = 0; index < 8; ++index)
-        EXPECT_EQ(OneRegisterWrite([&] { tool->cursor().EnablePattern(index); }, 3),
-                  (Pairs{{0x00, 0x05}, {0x52, codes[index]}, {0x00, 0x00}}))
-            << "pattern " << index;
+    for (const Pattern pattern : AllCodes<Pattern>())
+        EXPECT_EQ(OneRegisterWrite([&] { tool->cursor().EnablePattern(pattern); }, 3),
+                  (Pairs{{0x00, 0x05}, {0x52, codes[Index(pattern)]}, {0x00, 0x00}}))
+            << "pattern " << Index(pattern);
 }

@@ -96,10 +96,10 @@ TEST(FrameBuilder, OtherChannelsAreComputedWithoutTouchingTheToolsTables)
 {
     auto state = std::make_unique<ToolState>();
     state->CurrentChannel = 1;
-    SetGridMode(*state, 0);
+    SetGridMode(*state, GridMode::Grid2x2);
     SetOutputResolution(*state, 640, 480); // channel 1: identity tables
     state->CurrentChannel = 2;
-    SetGridMode(*state, 0);
+    SetGridMode(*state, GridMode::Grid2x2);
     SetOutputResolution(*state, 320, 240);
     state->channels[2].CornerOffset[0] = {40, 30};
     RenewGrid(*state);
@@ -128,7 +128,7 @@ TEST(FrameBuilder, OtherChannelsAreComputedWithoutTouchingTheToolsTables)
 TEST(FrameRenderer, OverlaysDrawOverThePictureOnly)
 {
     auto state = std::make_unique<ToolState>();
-    SetGridMode(*state, 3);
+    SetGridMode(*state, GridMode::Grid5x5);
     SetOutputResolution(*state, 640, 360);
     FrameBuilder frames;
     const ChannelFrame frame = frames.Build(*state, 0);

@@ -10,6 +10,7 @@
 #include "render/MeshRenderer.h"
 #include "warp/WarpCalculator.h"
 #include "warp/WarpModel.h"
+#include "warp/GridModes.h"
 
 using namespace zevir;
 
@@ -45,7 +46,7 @@ QImage NoisePicture(int w, int h)
 std::unique_ptr<ToolState> Channel(int mode, int w, int h)
 {
     auto state = std::make_unique<ToolState>();
-    SetGridMode(*state, mode);
+    SetGridMode(*state, GridModeFrom(mode));
     SetOutputResolution(*state, w, h);
     return state;
 }

@@ -27,7 +27,7 @@ class RenderCommand : public ::testing::Test {
         // CH 2 has a warped 640x360 output, CH 3 no output resolution.
         auto state = std::make_unique<ToolState>();
         state->CurrentChannel = 1;
-        SetGridMode(*state, 3);
+        SetGridMode(*state, GridMode::Grid5x5);
         SetOutputResolution(*state, 640, 360);
         state->current().GridOffset[8][8] = {30, -20};
         state->current().CornerOffset[0] = {24, 12};

@@ -614,7 +614,7 @@ void ChannelViewTest::showHandlerRunsFirstForModel602()
     QVERIFY(patternWrite < IndexOf(frames, proto::cmd::SelectChannel));
     QCOMPARE(int(frames[static_cast<std::size_t>(patternWrite)].bytes[proto::ChannelOffset]), 1);
     QCOMPARE(h->box->Register(1, proto::reg::PatternBank, proto::reg::Pattern),
-             BoxCursor::PatternCode(pattern));
+             BoxCursor::PatternCode(CodeFrom<Pattern>(pattern).value()));
 }
 
 void ChannelViewTest::showCursorBoxIsLeftAlone_data()

@@ -107,6 +107,7 @@ class PageHandlersTest : public QObject {
     void showingAnEdgePageSetsThePatternWithoutItsHandler();
     void zoomResetsAndLimitsThePan();
     void uniformityGainLabelAndCursorMoves();
+    void everySliderStoresItsOwnFieldAndSendsItsOwnLine();
 
   private:
     void Connect();
@@ -347,6 +348,88 @@ void PageHandlersTest::uniformityGainLabelAndCursorMoves()
     QCOMPARE(uniPage->UniGainValue->value(), 8191);
     QCOMPARE(uniPage->UniOffsetValue->value(), 0);
     QCOMPARE(box->Received().back().code(), proto::cmd::ResetUniformity);
+}
+
+void PageHandlersTest::everySliderStoresItsOwnFieldAndSendsItsOwnLine()
+{
+    // One step right from `from`: the field, the text and the one line sent.
+    const struct {
+        const char* bar;
+        const char* text;
+        int from;
+        std::int32_t ChannelState::*field;
+        const char* shown;
+        std::string line;
+    } rows[] = {
+        {"SBEdgeLeft", "STEdgeLeftVal", 100, &ChannelState::EdgeLeft, "101", "S00LEB+101"},
+        {"SBEdgeRight", "STEdgeRightVal", 200, &ChannelState::EdgeRight, "201", "S00REB+201"},
+        {"SBEdgeTop", "STEdgeTopVal", 300, &ChannelState::EdgeTop, "301", "S00TEB+301"},
+        {"SBEdgeBottom", "STEdgeBottomVal", 400, &ChannelState::EdgeBottom, "401", "S00BEB+401"},
+        {"SCGammaTrans", "STGammaTransVal", 12, &ChannelState::GammaTrans, "1,3", "S00EBG+1.3"},
+        {"SCGammaGain", "STGammaGainVal", 60, &ChannelState::GammaGain, "61", "S00EBA+061"},
+        {"SCBias", "STBiasVal", 16, &ChannelState::Bias, "1,7", "S00EBL+1.7"},
+        {"SBNonTransOffsetR", "STNonTransOffsetRVal", 30, &ChannelState::NonTransOffsetR, "31",
+         "S00ENR+031"},
+        {"SBNonTransOffsetG", "STNonTransOffsetGVal", 32, &ChannelState::NonTransOffsetG, "33",
+         "S00ENG+033"},
+        {"SBNonTransOffsetB", "STNonTransOffsetBVal", 34, &ChannelState::NonTransOffsetB, "35",
+         "S00ENB+035"},
+        {"SBTransOffsetR", "STTransOffsetRVal", 20, &ChannelState::TransOffsetR, "21",
+         "S00ETR+021"},
+        {"SBTransOffsetG", "STTransOffsetGVal", 22, &ChannelState::TransOffsetG, "23",
+         "S00ETG+023"},
+        {"SBTransOffsetB", "STTransOffsetBVal", 24, &ChannelState::TransOffsetB, "25",
+         "S00ETB+025"},
+        {"SBEdgeLeftShift", "STEdgeLeftShiftVal", 10, &ChannelState::EdgeLeftShift, "11",
+         "S00EFL+011"},
+        {"SBEdgeRightShift", "STEdgeRightShiftVal", 20, &ChannelState::EdgeRightShift, "21",
+         "S00EFR+021"},
+        {"SBEdgeTopShift", "STEdgeTopShiftVal", 30, &ChannelState::EdgeTopShift, "31",
+         "S00EFT+031"},
+        {"SBEdgeBottomShift", "STEdgeBottomShiftVal", 40, &ChannelState::EdgeBottomShift, "41",
+         "S00EFB+041"},
+        {"SBCornerTL", "STCornerTLVal", -60, &ChannelState::CornerTL, "-59", "S00OTL-059"},
+        {"SBCornerTR", "STCornerTRVal", 60, &ChannelState::CornerTR, "61", "S00OTR+061"},
+        {"SBCornerBL", "STCornerBLVal", -70, &ChannelState::CornerBL, "-69", "S00OBL-069"},
+        {"SBCornerBR", "STCornerBRVal", 70, &ChannelState::CornerBR, "71", "S00OBR+071"},
+        {"SCColorGainR", "STColorGainRVal", 40, &ChannelState::ColorGainR, "41", "S00EGR+041"},
+        {"SCColorGainG", "STColorGainGVal", 42, &ChannelState::ColorGainG, "43", "S00EGG+043"},
+        {"SCColorGainB", "STColorGainBVal", 44, &ChannelState::ColorGainB, "45", "S00EGB+045"},
+        {"SCColorOffsetR", "STColorOffsetRVal", 50, &ChannelState::ColorOffsetR, "51",
+         "S00EOR+051"},
+        {"SCColorOffsetG", "STColorOffsetGVal", 52, &ChannelState::ColorOffsetG, "53",
+         "S00EOG+053"},
+        {"SCColorOffsetB", "STColorOffsetBVal", 56, &ChannelState::ColorOffsetB, "57",
+         "S00EOB+057"},
+        {"SBHZoom", "STHZoomVal", 8, &ChannelState::HZoom, "10", "S00HZM+009"},
+        {"SBVZoom", "STVZoomVal", 6, &ChannelState::VZoom, "8", "S00VZM+007"},
+        {"SBHPan", "STHPanVal", 4, &ChannelState::HPan, "6", "S00HPN+005"},
+        {"SBVPan", "STVPanVal", 2, &ChannelState::VPan, "4", "S00VPN+003"},
+        {"SBOverLapLeft", "STOverLapLeftVal", -112, &ChannelState::OverLapLeft, "-111",
+         "S00OLE-111"},
+        {"SBOverLapRight", "STOverLapRightVal", 221, &ChannelState::OverLapRight, "222",
+         "S00ORE+222"},
+        {"SBOverLapTop", "STOverLapTopVal", -334, &ChannelState::OverLapTop, "-333",
+         "S00OTE-333"},
+        {"SBOverLapBottom", "STOverLapBottomVal", 443, &ChannelState::OverLapBottom, "444",
+         "S00OBE+444"},
+    };
+    Connect();
+    for (const auto& row : rows) {
+        auto* bar = tabs->findChild<QScrollBar*>(QString::fromLatin1(row.bar));
+        auto* text = tabs->findChild<QLabel*>(QString::fromLatin1(row.text));
+        QVERIFY2(bar != nullptr && text != nullptr, row.bar);
+        for (QWidget* page : std::initializer_list<QWidget*>{page1, page2, wallPage})
+            if (page->isAncestorOf(bar))
+                tabs->setCurrentWidget(page);
+        QTRY_VERIFY(box->QueuedReplies() == 0 && box->Drained() && !tool->state().waiting());
+        bar->setValue(row.from);
+        box->ClearReceived();
+        HoldKey(bar, Qt::Key_Right, 0);
+        QTRY_COMPARE(SentLines(*box), std::vector<std::string>{row.line});
+        QCOMPARE(tool->state().current().*row.field, row.from + 1);
+        QCOMPARE(text->text(), QString::fromLatin1(row.shown));
+    }
 }
 
 QTEST_MAIN(PageHandlersTest)

@@ -17,6 +17,7 @@
 #include "ui/preview/PreviewWidget.h"
 #include "ui/preview/PreviewWindow.h"
 #include "warp/WarpModel.h"
+#include "warp/GridModes.h"
 
 using namespace zevir;
 using zevir::test::PumpUntil;
@@ -34,9 +35,9 @@ void SendMouse(QWidget* widget, QEvent::Type type, QPointF at, Qt::MouseButton b
 // A 1920x1080 channel 0 without a box, in the given grid mode.
 void Resolve(Tool& tool, int mode)
 {
-    SetGridMode(tool.state(), 0);
+    SetGridMode(tool.state(), GridMode::Grid2x2);
     SetOutputResolution(tool.state(), 1920, 1080);
-    tool.warpEditor().SelectMode(mode);
+    tool.warpEditor().SelectMode(GridModeFrom(mode));
 }
 
 } // namespace

@@ -552,7 +552,7 @@ void ShortcutsTest::patternKey()
     QCOMPARE(page.CBPatternSel->currentIndex(), to);
     QCOMPARE(PatternWrites(*h).size(), std::size_t{1});
     QCOMPARE(h->box->Register(0, proto::reg::PatternBank, proto::reg::Pattern),
-             BoxCursor::PatternCode(to));
+             BoxCursor::PatternCode(CodeFrom<Pattern>(to).value()));
 }
 
 void ShortcutsTest::patternKeyCyclesThroughAllPatterns()
@@ -573,7 +573,8 @@ void ShortcutsTest::patternKeyCyclesThroughAllPatterns()
     QCOMPARE(seen, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 0}));
     for (int i = 0; i < 8; ++i)
         QCOMPARE(written[static_cast<std::size_t>(i)],
-                 BoxCursor::PatternCode(seen[static_cast<std::size_t>(i)]));
+                 BoxCursor::PatternCode(
+                     CodeFrom<Pattern>(seen[static_cast<std::size_t>(i)]).value()));
     QCOMPARE(PatternWrites(*h).size(), std::size_t{8});
 }
 

@@ -6,13 +6,12 @@
 #include <QObject>
 #include <QString>
 
-#include <array>
+#include "blend/BlendValues.h"
+#include "widgets/SliderControl.h"
 
 #include "widgets/PageController.h"
 
-class QAbstractSlider;
 class QComboBox;
-class QLabel;
 
 namespace zevir {
 
@@ -34,28 +33,23 @@ class EdgeBlendController : public QObject, public PageController {
 
     // Tenths as the window shows them: the user's decimal separator and no
     // trailing zero ("2.2" or "2,2", "3" for 30).
-    static QString TenthsLabel(int tenths);
+    static QString TenthsLabel(int tenths) { return zevir::TenthsLabel(tenths); }
 
-    // Slider handlers by family; side and corner codes as BlendZones takes them.
-    void SBEdgeChange(int side, int position);
-    void SBEdgeScroll(int side);
-    void SBEdgeShiftChange(int side, int position);
-    void SBEdgeShiftScroll(int side);
-    void SBCornerChange(int corner, int position);
-    void SBCornerScroll(int corner);
-    void SCGammaTransChange(int position);
-    void SCGammaTransScroll();
-    void SCGammaGainChange(int position);
-    void SCGammaGainScroll();
-    void SCBiasChange(int position);
-    void SCBiasScroll();
-    // area: transition when not 0.
-    void SBOffsetChange(int area, int colour, int position);
-    void SBOffsetScroll(int area, int colour);
-    void SCColorGainChange(int colour, int position);
-    void SCColorGainScroll(int colour);
-    void SCColorOffsetChange(int colour, int position);
-    void SCColorOffsetScroll(int colour);
+    // Slider handlers by family: the change stores and shows, the scroll sends.
+    void SBEdgeChange(Side side, int position);
+    void SBEdgeScroll(Side side);
+    void SBEdgeShiftChange(Side side, int position);
+    void SBEdgeShiftScroll(Side side);
+    void SBCornerChange(Corner corner, int position);
+    void SBCornerScroll(Corner corner);
+    void SCGammaChange(GammaLine line, int position);
+    void SCGammaScroll(GammaLine line);
+    void SBOffsetChange(BlendArea area, Colour colour, int position);
+    void SBOffsetScroll(BlendArea area, Colour colour);
+    void SCColorGainChange(Colour colour, int position);
+    void SCColorGainScroll(Colour colour);
+    void SCColorOffsetChange(Colour colour, int position);
+    void SCColorOffsetScroll(Colour colour);
 
     void BtnEdgeResetClick();
     void BtnShiftRstClick();
@@ -77,16 +71,22 @@ class EdgeBlendController : public QObject, public PageController {
     void ShowChannel() override;
 
   private:
-    struct Row {
-        QAbstractSlider* slider = nullptr;
-        QLabel* label = nullptr;
-    };
+    using Slider = BoundSlider<ChannelValue>;
+    template <typename Code>
+    using Sliders = CodeTable<Code, Slider>;
 
-    void BindRows();
+    template <typename Code, typename Page>
+    static Sliders<Code> Collect(Page& page, const CodeTable<Code, SliderControl<Page>>& controls,
+                                 const CodeTable<Code, ChannelValue>& values);
+    template <typename Code>
+    void Connect(const Sliders<Code>& sliders, void (EdgeBlendController::*change)(Code, int),
+                 void (EdgeBlendController::*scroll)(Code));
+    void BindSliders();
     void ShowPattern();
-    // Puts a stored value on a slider (its change handler runs when the
-    // position moves) and the stored value's text on the label.
-    static void ShowValue(const Row& row, int value, const QString& text);
+    // Puts each slider of a family at its stored field (its change handler
+    // runs when the position moves) and sets its text.
+    template <typename Code>
+    void ShowFamily(const Sliders<Code>& sliders);
 
     Context& ctx_;
     BlendZones& zones_;
@@ -96,14 +96,13 @@ class EdgeBlendController : public QObject, public PageController {
     EdgeBlend2Page& page2_;
     QComboBox* patternSel_;
 
-    std::array<Row, 4> edges_{};
-    std::array<Row, 4> shifts_{};
-    std::array<Row, 4> corners_{};
-    Row gammaTrans_, gammaGain_, bias_;
-    std::array<Row, 3> transOffsets_{};
-    std::array<Row, 3> nonTransOffsets_{};
-    std::array<Row, 3> colourGains_{};
-    std::array<Row, 3> colourOffsets_{};
+    Sliders<Side> edges_{};
+    Sliders<Side> shifts_{};
+    Sliders<Corner> corners_{};
+    Sliders<GammaLine> gammaLines_{};
+    CodeTable<BlendArea, Sliders<Colour>> offsets_{};
+    Sliders<Colour> colourGains_{};
+    Sliders<Colour> colourOffsets_{};
 };
 
 } // namespace zevir

@@ -10,6 +10,7 @@
 #include "tool/Tool.h"
 #include "videowall/VideoWall.h"
 #include "ui/videowall/MaskPage.h"
+#include "ui/videowall/VideoWallControls.h"
 #include "ui/videowall/VideoWallPage.h"
 
 namespace zevir {
@@ -23,21 +24,25 @@ VideoWallController::VideoWallController(Tool& tool, VideoWallPage& page, MaskPa
     , mask_(mask)
     , patternSel_(patternSel)
 {
-    ScrollAction::Bind(
-        page.SBHZoom, [this](int p) { SBHZoomChange(p); }, [this](int p) { SBHZoomScroll(p); });
-    ScrollAction::Bind(
-        page.SBVZoom, [this](int p) { SBVZoomChange(p); }, [this](int p) { SBVZoomScroll(p); });
-    ScrollAction::Bind(
-        page.SBHPan, [this](int p) { SBHPanChange(p); }, [this](int p) { SBHPanScroll(p); });
-    ScrollAction::Bind(
-        page.SBVPan, [this](int p) { SBVPanChange(p); }, [this](int p) { SBVPanScroll(p); });
-    const std::array<QScrollBar*, 4> overlaps{page.SBOverLapLeft, page.SBOverLapRight,
-                                              page.SBOverLapTop, page.SBOverLapBottom};
-    for (int side = wall_side::Left; side <= wall_side::Bottom; ++side)
+    for (const Axis axis : AllCodes<Axis>()) {
+        zooms_.values[Index(axis)] =
+            BindSlider(page, wall_controls::Zooms[axis], wall_values::Zooms[axis]);
+        pans_.values[Index(axis)] =
+            BindSlider(page, wall_controls::Pans[axis], wall_values::Pans[axis]);
         ScrollAction::Bind(
-            overlaps[static_cast<std::size_t>(side)],
-            [this, side](int p) { SBOverLapChange(side, p); },
+            zooms_[axis].bar, [this, axis](int p) { SBZoomChange(axis, p); },
+            [this, axis](int p) { SBZoomScroll(axis, p); });
+        ScrollAction::Bind(
+            pans_[axis].bar, [this, axis](int p) { SBPanChange(axis, p); },
+            [this, axis](int p) { SBPanScroll(axis, p); });
+    }
+    for (const Side side : AllCodes<Side>()) {
+        overLaps_.values[Index(side)] =
+            BindSlider(page, wall_controls::OverLaps[side], wall_values::OverLaps[side]);
+        ScrollAction::Bind(
+            overLaps_[side].bar, [this, side](int p) { SBOverLapChange(side, p); },
             [this, side](int p) { SBOverLapScroll(side, p); });
+    }
     connect(page.BtnOverLapReset, &QPushButton::clicked, this,
             &VideoWallController::BtnOverLapResetClick);
 
@@ -51,77 +56,63 @@ VideoWallController::VideoWallController(Tool& tool, VideoWallPage& page, MaskPa
     }
 }
 
-void VideoWallController::ZoomChange(int axis, int position)
+void VideoWallController::SBZoomChange(Axis axis, int position)
 {
-    const bool h = axis == wall_axis::Horizontal;
-    (h ? page_.STHZoomVal : page_.STVZoomVal)->setText(QString::number(position + 1));
+    zooms_[axis].show(position);
     const int zoom = wall_.StoreZoom(axis, position);
     // The pan of the axis starts again at 0 and can go as far as the zoom.
-    QScrollBar* pan = h ? page_.SBHPan : page_.SBVPan;
+    QScrollBar* pan = pans_[axis].bar;
     pan->setValue(0);
     pan->setMaximum(zoom);
 }
 
-void VideoWallController::PanChange(int axis, int position)
+void VideoWallController::SBZoomScroll(Axis axis, int position)
 {
-    const bool h = axis == wall_axis::Horizontal;
-    (h ? page_.STHPanVal : page_.STVPanVal)->setText(QString::number(position + 1));
+    wall_.SendZoomCoommamd(axis, position);
+}
+
+void VideoWallController::SBPanChange(Axis axis, int position)
+{
+    pans_[axis].show(position);
     wall_.StorePan(axis, position);
 }
 
-void VideoWallController::SBHZoomChange(int position)
+void VideoWallController::SBPanScroll(Axis axis, int position)
 {
-    ZoomChange(wall_axis::Horizontal, position);
+    wall_.SendPanCoommamd(axis, position);
 }
 
-void VideoWallController::SBVZoomChange(int position)
+void VideoWallController::SBOverLapChange(Side side, int position)
 {
-    ZoomChange(wall_axis::Vertical, position);
-}
-
-void VideoWallController::SBHPanChange(int position)
-{
-    PanChange(wall_axis::Horizontal, position);
-}
-
-void VideoWallController::SBVPanChange(int position)
-{
-    PanChange(wall_axis::Vertical, position);
-}
-
-void VideoWallController::SBHZoomScroll(int position)
-{
-    wall_.SendZoomCoommamd(wall_axis::Horizontal, position);
-}
-
-void VideoWallController::SBVZoomScroll(int position)
-{
-    wall_.SendZoomCoommamd(wall_axis::Vertical, position);
-}
-
-void VideoWallController::SBHPanScroll(int position)
-{
-    wall_.SendPanCoommamd(wall_axis::Horizontal, position);
-}
-
-void VideoWallController::SBVPanScroll(int position)
-{
-    wall_.SendPanCoommamd(wall_axis::Vertical, position);
-}
-
-void VideoWallController::SBOverLapChange(int side, int position)
-{
-    const std::array<QLabel*, 4> labels{page_.STOverLapLeftVal, page_.STOverLapRightVal,
-                                        page_.STOverLapTopVal, page_.STOverLapBottomVal};
-    if (side < wall_side::Left || side > wall_side::Bottom)
-        return;
-    labels[static_cast<std::size_t>(side)]->setText(QString::number(position));
+    overLaps_[side].show(position);
     wall_.StoreOverLap(side, position);
 }
 
-void VideoWallController::SBOverLapScroll(int side, int position)
+void VideoWallController::SBOverLapScroll(Side side, int position)
 {
     wall_.SendOverLapCoommamd(side, position);
+}
+
+template <typename Code>
+void VideoWallController::ShowFamily(const CodeTable<Code, Slider>& sliders)
+{
+    for (const Code code : AllCodes<Code>()) {
+        const Slider& s = sliders[code];
+        // Read afresh: a zoom's handler has just put its pan to 0.
+        const int field = s.row->in(ctx_.state.current());
+        s.bar->setValue(field);
+        s.show(s.showsField ? field : s.bar->value());
+    }
+}
+
+void VideoWallController::ShowChannel()
+{
+    ShowFamily(zooms_);
+    ShowFamily(pans_);
+    ShowFamily(overLaps_);
+    const ChannelState& ch = ctx_.state.current();
+    page_.STOutputRes->setText(QStringLiteral("%1x%2").arg(ch.OutputWidth).arg(ch.OutputHeight));
+    page_.STInputRes->setText(QStringLiteral("%1x%2").arg(ch.InputWidth).arg(ch.InputHeight));
 }
 
 void VideoWallController::BtnOverLapResetClick()
@@ -129,10 +120,8 @@ void VideoWallController::BtnOverLapResetClick()
     // The reset handles events while it waits; a second click meanwhile is ignored.
     if (wall_.resetRunning())
         return;
-    page_.SBOverLapLeft->setValue(0);
-    page_.SBOverLapRight->setValue(0);
-    page_.SBOverLapTop->setValue(0);
-    page_.SBOverLapBottom->setValue(0);
+    for (const Side side : AllCodes<Side>())
+        overLaps_[side].bar->setValue(0);
     wall_.ResetOverLap();
 }
 
@@ -163,12 +152,12 @@ void VideoWallController::SBMSKUDChange(int position)
 // The Mask page stays hidden; both of its sliders send the vertical zoom line.
 void VideoWallController::SBMSKLRScroll(int position)
 {
-    wall_.SendZoomCoommamd(wall_axis::Vertical, position);
+    wall_.SendZoomCoommamd(Axis::Vertical, position);
 }
 
 void VideoWallController::SBMSKUDScroll(int position)
 {
-    wall_.SendZoomCoommamd(wall_axis::Vertical, position);
+    wall_.SendZoomCoommamd(Axis::Vertical, position);
 }
 
 std::vector<QWidget*> VideoWallController::pages() const
@@ -182,35 +171,6 @@ void VideoWallController::PageShown(QWidget* page)
 {
     if (page == &page_)
         TabVideoWallShow();
-}
-
-void VideoWallController::ShowChannel()
-{
-    const auto ch = [this]() -> const ChannelState& { return ctx_.state.current(); };
-    const auto resolution = [](int width, int height) {
-        return QStringLiteral("%1x%2").arg(width).arg(height);
-    };
-    VideoWallPage& wall = page_;
-    wall.SBHZoom->setValue(ch().HZoom);
-    wall.STHZoomVal->setText(QString::number(wall.SBHZoom->value() + 1));
-    wall.SBVZoom->setValue(ch().VZoom);
-    wall.STVZoomVal->setText(QString::number(wall.SBVZoom->value() + 1));
-    wall.SBHPan->setValue(ch().HPan);
-    wall.STHPanVal->setText(QString::number(wall.SBHPan->value() + 1));
-    wall.SBVPan->setValue(ch().VPan);
-    wall.STVPanVal->setText(QString::number(wall.SBVPan->value() + 1));
-
-    wall.SBOverLapLeft->setValue(ch().OverLapLeft);
-    wall.STOverLapLeftVal->setText(QString::number(wall.SBOverLapLeft->value()));
-    wall.SBOverLapRight->setValue(ch().OverLapRight);
-    wall.STOverLapRightVal->setText(QString::number(wall.SBOverLapRight->value()));
-    wall.SBOverLapTop->setValue(ch().OverLapTop);
-    wall.STOverLapTopVal->setText(QString::number(wall.SBOverLapTop->value()));
-    wall.SBOverLapBottom->setValue(ch().OverLapBottom);
-    wall.STOverLapBottomVal->setText(QString::number(wall.SBOverLapBottom->value()));
-
-    wall.STOutputRes->setText(resolution(ch().OutputWidth, ch().OutputHeight));
-    wall.STInputRes->setText(resolution(ch().InputWidth, ch().InputHeight));
 }
 
 } // namespace zevir

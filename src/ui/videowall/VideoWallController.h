@@ -5,7 +5,8 @@
 
 #include <QObject>
 
-#include <array>
+#include "videowall/WallValues.h"
+#include "widgets/SliderControl.h"
 
 #include "widgets/PageController.h"
 
@@ -26,20 +27,15 @@ class VideoWallController : public QObject, public PageController {
     VideoWallController(Tool& tool, VideoWallPage& page, MaskPage* mask, QComboBox* patternSel,
                         QObject* parent = nullptr);
 
-    void SBHZoomChange(int position);
-    void SBVZoomChange(int position);
-    void SBHPanChange(int position);
-    void SBVPanChange(int position);
-    void SBHZoomScroll(int position);
-    void SBVZoomScroll(int position);
-    void SBHPanScroll(int position);
-    void SBVPanScroll(int position);
-    // side 0..3: left, right, top, bottom.
-    void SBOverLapChange(int side, int position);
-    void SBOverLapScroll(int side, int position);
+    // The change stores and shows; the scroll sends the position it ended at.
+    void SBZoomChange(Axis axis, int position);
+    void SBZoomScroll(Axis axis, int position);
+    void SBPanChange(Axis axis, int position);
+    void SBPanScroll(Axis axis, int position);
+    void SBOverLapChange(Side side, int position);
+    void SBOverLapScroll(Side side, int position);
     void BtnOverLapResetClick();
     void TabVideoWallShow();
-
     void SBMSKLRChange(int position);
     void SBMSKUDChange(int position);
     void SBMSKLRScroll(int position);
@@ -53,14 +49,18 @@ class VideoWallController : public QObject, public PageController {
     void ShowChannel() override;
 
   private:
-    void ZoomChange(int axis, int position);
-    void PanChange(int axis, int position);
+    using Slider = BoundSlider<ChannelValue>;
+    template <typename Code>
+    void ShowFamily(const CodeTable<Code, Slider>& sliders);
 
     Context& ctx_;
     VideoWall& wall_;
     VideoWallPage& page_;
     MaskPage* mask_;
     QComboBox* patternSel_;
+    CodeTable<Axis, Slider> zooms_{};
+    CodeTable<Axis, Slider> pans_{};
+    CodeTable<Side, Slider> overLaps_{};
 };
 
 } // namespace zevir

@@ -8,6 +8,9 @@
 #include <QPushButton>
 #include <QSlider>
 
+#include <algorithm>
+#include <optional>
+
 #include "widgets/TBitBtnEZ.h"
 #include "tool/Tool.h"
 #include "warp/GridModes.h"
@@ -51,9 +54,10 @@ WarpAdjustController::WarpAdjustController(Tool& tool, WarpAdjustPage& page, QOb
 
 void WarpAdjustController::WPModeBtnClick(int mode)
 {
-    if (!IsValidGridMode(mode))
+    const std::optional<GridMode> code = CodeFrom<GridMode>(mode);
+    if (!code)
         return;
-    tool_.warpEditor().SelectMode(mode);
+    tool_.warpEditor().SelectMode(*code);
     if (QAbstractButton* button = page_.GridModeButtons->button(mode))
         button->setChecked(true);
 }
@@ -81,7 +85,9 @@ void WarpAdjustController::CBSowCursorClick(bool checked)
 
 void WarpAdjustController::CBPatternSelChange(int index)
 {
-    tool_.warpEditor().SelectPattern(index);
+    // An empty selector reports -1: that is no pattern.
+    const int item = std::clamp(index, 0, BoxCursor::PatternCount - 1);
+    tool_.warpEditor().SelectPattern(CodeFrom<Pattern>(item).value_or(Pattern::Off));
 }
 
 void WarpAdjustController::BtnResetClick()
