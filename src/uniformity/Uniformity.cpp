@@ -15,6 +15,14 @@ constexpr int OffsetBits = proto::UniOffsetBits;
 constexpr int GainBits = proto::UniGainBits;
 constexpr int PointDataBytes = proto::UniPointBytes;
 
+// A cursor step off one end of the grid comes in at the other.
+int Wrapped(int at, int last)
+{
+    if (at > last)
+        return 0;
+    return at < 0 ? last : at;
+}
+
 int LastIndex(int size, int bound)
 {
     if (size <= 0)
@@ -190,18 +198,10 @@ UniPoint Uniformity::MoveCursor(Move move, UniPoint sliders)
     const int nx = LastColumn(ch);
     const int ny = LastRow(ch);
     switch (move) {
-    case Move::Right:
-        ch.UniCursorX = ch.UniCursorX >= nx ? 0 : ch.UniCursorX + 1;
-        break;
-    case Move::Left:
-        ch.UniCursorX = ch.UniCursorX <= 0 ? nx : ch.UniCursorX - 1;
-        break;
-    case Move::Down:
-        ch.UniCursorY = ch.UniCursorY >= ny ? 0 : ch.UniCursorY + 1;
-        break;
-    case Move::Up:
-        ch.UniCursorY = ch.UniCursorY <= 0 ? ny : ch.UniCursorY - 1;
-        break;
+    case Move::Right: ch.UniCursorX = Wrapped(ch.UniCursorX + 1, nx); break;
+    case Move::Left: ch.UniCursorX = Wrapped(ch.UniCursorX - 1, nx); break;
+    case Move::Down: ch.UniCursorY = Wrapped(ch.UniCursorY + 1, ny); break;
+    case Move::Up: ch.UniCursorY = Wrapped(ch.UniCursorY - 1, ny); break;
     }
     DrawUniformityCursor();
     if (ch.UniAutoUpdate != 0) {

@@ -1,6 +1,6 @@
 #include "warp/BoxCursor.h"
 
-#include <array>
+#include <vector>
 
 namespace zevir {
 
@@ -38,33 +38,18 @@ void BoxCursor::DrawCursor()
 
 void BoxCursor::DrawCursorAt(int x, int y)
 {
-    if (ctx_.state.LinkFlags == 0)
-        return;
-    const std::array<RegisterPair, 6> pairs{{
-        {BankSelect, proto::reg::CursorBank},
-        {proto::reg::CursorXLow, static_cast<std::uint8_t>(x & 0xFF)},
-        {proto::reg::CursorXHigh, static_cast<std::uint8_t>((x >> 8) & 0xFF)},
-        {proto::reg::CursorYLow, static_cast<std::uint8_t>(y & 0xFF)},
-        {proto::reg::CursorYHigh, static_cast<std::uint8_t>((y >> 8) & 0xFF)},
-        {BankSelect, proto::reg::MainBank},
-    }};
-    PutRegisterWrite(ctx_.port.report(), static_cast<std::uint8_t>(ctx_.state.CurrentChannel),
-                     pairs);
-    ctx_.port.send();
+    WriteInBank(proto::reg::CursorBank,
+                {{proto::reg::CursorXLow, static_cast<std::uint8_t>(x & 0xFF)},
+                 {proto::reg::CursorXHigh, static_cast<std::uint8_t>((x >> 8) & 0xFF)},
+                 {proto::reg::CursorYLow, static_cast<std::uint8_t>(y & 0xFF)},
+                 {proto::reg::CursorYHigh, static_cast<std::uint8_t>((y >> 8) & 0xFF)}});
 }
 
 void BoxCursor::ShowCursor(int visible)
 {
-    if (ctx_.state.LinkFlags == 0)
-        return;
-    const std::array<RegisterPair, 3> pairs{{
-        {BankSelect, proto::reg::CursorBank},
-        {proto::reg::CursorDisplay, static_cast<std::uint8_t>(proto::reg::CursorHidden + visible)},
-        {BankSelect, proto::reg::MainBank},
-    }};
-    PutRegisterWrite(ctx_.port.report(), static_cast<std::uint8_t>(ctx_.state.CurrentChannel),
-                     pairs);
-    ctx_.port.send();
+    WriteInBank(proto::reg::CursorBank,
+                {{proto::reg::CursorDisplay,
+                  static_cast<std::uint8_t>(proto::reg::CursorHidden + visible)}});
 }
 
 void BoxCursor::SetCursorColor(int flag)
@@ -73,29 +58,27 @@ void BoxCursor::SetCursorColor(int flag)
         return;
     const int pattern = ctx_.state.current().PatternIndex;
     const Rgb c = CursorColour(flag == 0 ? 0 : (pattern != 0 ? pattern : 1));
-    const std::array<RegisterPair, 5> pairs{{
-        {BankSelect, proto::reg::CursorColourBank},
-        {proto::reg::CursorRed, c.red},
-        {proto::reg::CursorGreen, c.green},
-        {proto::reg::CursorBlue, c.blue},
-        {BankSelect, proto::reg::MainBank},
-    }};
-    PutRegisterWrite(ctx_.port.report(), static_cast<std::uint8_t>(ctx_.state.CurrentChannel),
-                     pairs);
-    ctx_.port.send();
+    WriteInBank(proto::reg::CursorColourBank, {{proto::reg::CursorRed, c.red},
+                                               {proto::reg::CursorGreen, c.green},
+                                               {proto::reg::CursorBlue, c.blue}});
 }
 
 void BoxCursor::EnablePattern(Pattern pattern)
 {
+    WriteInBank(proto::reg::PatternBank, {{proto::reg::Pattern, PatternCode(pattern)}});
+}
+
+void BoxCursor::WriteInBank(std::uint8_t bank, std::initializer_list<RegisterPair> pairs)
+{
     if (ctx_.state.LinkFlags == 0)
         return;
-    const std::array<RegisterPair, 3> pairs{{
-        {BankSelect, proto::reg::PatternBank},
-        {proto::reg::Pattern, PatternCode(pattern)},
-        {BankSelect, proto::reg::MainBank},
-    }};
+    std::vector<RegisterPair> all;
+    all.reserve(pairs.size() + 2);
+    all.push_back({BankSelect, bank});
+    all.insert(all.end(), pairs.begin(), pairs.end());
+    all.push_back({BankSelect, proto::reg::MainBank});
     PutRegisterWrite(ctx_.port.report(), static_cast<std::uint8_t>(ctx_.state.CurrentChannel),
-                     pairs);
+                     all);
     ctx_.port.send();
 }
 

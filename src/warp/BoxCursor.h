@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "link/Context.h"
 #include "protocol/Codes.h"
@@ -30,6 +31,10 @@ public:
     static constexpr int PatternCount = static_cast<int>(CodeCount<Pattern>);
 
 private:
+    // Selects `bank`, writes `pairs` for the current channel and selects the
+    // main bank again; nothing while the link is down.
+    void WriteInBank(std::uint8_t bank, std::initializer_list<RegisterPair> pairs);
+
     Context& ctx_;
 };
 

@@ -12,11 +12,8 @@
 namespace zevir {
 
 using namespace form;
-
-namespace {
-constexpr int RowPitch = 38;
-constexpr int BarWidth = 172;
-} // namespace
+using blend_controls::BarWidth;
+using blend_controls::RowPitch;
 
 EdgeBlend1Page::EdgeBlend1Page(QWidget* parent)
     : QWidget(parent)

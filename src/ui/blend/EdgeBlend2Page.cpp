@@ -11,11 +11,8 @@
 namespace zevir {
 
 using namespace form;
-
-namespace {
-constexpr int RowPitch = 38;
-constexpr int BarWidth = 172;
-} // namespace
+using blend_controls::BarWidth;
+using blend_controls::RowPitch;
 
 EdgeBlend2Page::EdgeBlend2Page(QWidget* parent)
     : QWidget(parent)

@@ -9,6 +9,10 @@
 
 namespace zevir::blend_controls {
 
+// Both edge-blend pages place their slider rows alike.
+inline constexpr int RowPitch = 38;
+inline constexpr int BarWidth = 172;
+
 using P1 = EdgeBlend1Page;
 using P2 = EdgeBlend2Page;
 using Page1Slider = SliderControl<EdgeBlend1Page>;
