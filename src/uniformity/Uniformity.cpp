@@ -10,7 +10,6 @@ namespace {
 
 using proto::reg::BankSelect;
 
-constexpr std::uint8_t PointWriteMode = proto::reg::UniPointWrite;
 constexpr int OffsetBits = proto::UniOffsetBits;
 constexpr int GainBits = proto::UniGainBits;
 constexpr int PointDataBytes = proto::UniPointBytes;

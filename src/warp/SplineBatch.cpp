@@ -92,8 +92,10 @@ ZEVIR_VECTOR_CLONES void FitLanes(const float (&t)[SplineBatch::Knots][L],
         for (int l = 0; l < L; ++l)
             slopes[l] &= Finite(m[k + 1][l]);
     for (int k = 0; k < n; ++k)
-        for (int l = 0; l < L; ++l)
-            equations[l] &= Finite(D[k + 1][l]) & Finite(R[k + 1][l]);
+        for (int l = 0; l < L; ++l) {
+            equations[l] &= Finite(D[k + 1][l]);
+            equations[l] &= Finite(R[k + 1][l]);
+        }
     for (int k = 0; k < n; ++k) {
         const int i = k + 1;
         for (int l = 0; l < L; ++l) {
@@ -133,7 +135,8 @@ ZEVIR_VECTOR_CLONES void FitLanes(const float (&t)[SplineBatch::Knots][L],
             outB[s][l] = b;
             outC[s][l] = c[s][l];
             outD[s][l] = d;
-            coefficients[l] &= Finite(b) & Finite(d);
+            coefficients[l] &= Finite(b);
+            coefficients[l] &= Finite(d);
         }
     }
     Check(fault, second, SplineFault::SecondOrder);

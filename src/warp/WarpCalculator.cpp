@@ -54,7 +54,10 @@ ZEVIR_VECTOR_CLONES void MapPoints(const KeystoneMap& k, int count, float* __res
         const double by = divides ? den : 1.0;
         const float X = static_cast<float>((double(k.px) * u + double(k.qx) * v) / by * k.W + k.x0);
         const float Y = static_cast<float>((double(k.py) * u + double(k.qy) * v) / by * k.H + k.y0);
-        fault[i] = !(Finite(u) & Finite(v)) ? 1 : !divides ? 2 : !(Finite(X) & Finite(Y)) ? 3 : 0;
+        // Both sides always evaluated, so the loop stays free of branches.
+        const int inputs = int(Finite(u)) & int(Finite(v));
+        const int outputs = int(Finite(X)) & int(Finite(Y));
+        fault[i] = inputs == 0 ? 1 : !divides ? 2 : outputs == 0 ? 3 : 0;
         xs[i] = static_cast<float>(std::trunc(double(X) + 0.5));
         ys[i] = static_cast<float>(std::trunc(double(Y) + 0.5));
     }
