@@ -80,13 +80,8 @@ void BlendGamma::SetEdgeBlendOffset(BlendArea area, Colour colour, int value)
 
 void BlendGamma::SendOffsets(BlendArea area)
 {
-    const ChannelState& ch = ctx_.state.current();
-    for (const Colour colour : AllCodes<Colour>()) {
-        const ChannelValue& row = Offsets[area][colour];
-        if (row.pauseBeforeMs > 0)
-            ctx_.Pause(row.pauseBeforeMs);
-        SetEdgeBlendOffset(area, colour, row.in(ch));
-    }
+    ctx_.SendRows(Offsets[area],
+                  [this, area](Colour colour, int value) { SetEdgeBlendOffset(area, colour, value); });
 }
 
 void BlendGamma::ResetGamma()

@@ -76,30 +76,20 @@ void BlendZones::SetMarkerFlag(bool on)
     SetEdgeBlendMarker(ctx_.state.current().Marker);
 }
 
-template <typename Code>
-void BlendZones::SendGroup(const CodeTable<Code, ChannelValue>& rows,
-                           void (BlendZones::*send)(Code, int))
-{
-    for (const Code code : AllCodes<Code>()) {
-        if (rows[code].pauseBeforeMs > 0)
-            ctx_.Pause(rows[code].pauseBeforeMs);
-        (this->*send)(code, rows[code].in(ctx_.state.current()));
-    }
-}
-
 void BlendZones::SendEdges()
 {
-    SendGroup(Edges, &BlendZones::SetEdgeBlend);
+    ctx_.SendRows(Edges, [this](Side side, int width) { SetEdgeBlend(side, width); });
 }
 
 void BlendZones::SendShifts()
 {
-    SendGroup(Shifts, &BlendZones::SetEdgeBlendShift);
+    ctx_.SendRows(Shifts, [this](Side side, int shift) { SetEdgeBlendShift(side, shift); });
 }
 
 void BlendZones::SendCorners()
 {
-    SendGroup(Corners, &BlendZones::SetBiasEdge);
+    ctx_.SendRows(Corners,
+                  [this](zevir::Corner corner, int value) { SetBiasEdge(corner, value); });
 }
 
 void BlendZones::ResetEdges()

@@ -58,9 +58,6 @@ class BlendZones {
     void EdgeBlendTabShown();
 
   private:
-    template <typename Code>
-    void SendGroup(const CodeTable<Code, ChannelValue>& rows, void (BlendZones::*send)(Code, int));
-
     Context& ctx_;
     BoxCursor cursor_;
 };

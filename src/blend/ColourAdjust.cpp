@@ -38,20 +38,12 @@ void ColourAdjust::SetColorBias(Colour c, int value)
 
 void ColourAdjust::SendGains()
 {
-    for (const Colour c : AllCodes<Colour>()) {
-        if (ColourGains[c].pauseBeforeMs > 0)
-            ctx_.Pause(ColourGains[c].pauseBeforeMs);
-        SetColorGain(c, Gain(c));
-    }
+    ctx_.SendRows(ColourGains, [this](Colour c, int value) { SetColorGain(c, value); });
 }
 
 void ColourAdjust::SendOffsets()
 {
-    for (const Colour c : AllCodes<Colour>()) {
-        if (ColourOffsets[c].pauseBeforeMs > 0)
-            ctx_.Pause(ColourOffsets[c].pauseBeforeMs);
-        SetColorBias(c, Offset(c));
-    }
+    ctx_.SendRows(ColourOffsets, [this](Colour c, int value) { SetColorBias(c, value); });
 }
 
 void ColourAdjust::ResetGains()

@@ -6,9 +6,11 @@
 #include <functional>
 #include <string_view>
 
+#include "model/ChannelValue.h"
 #include "model/ToolState.h"
 #include "model/ToolView.h"
 #include "link/CommandPort.h"
+#include "protocol/Codes.h"
 
 namespace zevir {
 
@@ -38,6 +40,19 @@ struct Context {
     // Writes the TextCommand already in the report; an awaited one keeps the
     // waiting bit set until the box acknowledges it.
     bool SendText(Ack ack, AckHandler acked = {});
+
+    // Sends one group of slider values of the current channel in the order of
+    // their codes, each after the gap its row asks for; `send(code, value)`
+    // writes one line.
+    template <typename Code, typename Send>
+    void SendRows(const CodeTable<Code, ChannelValue>& rows, Send send)
+    {
+        for (const Code code : AllCodes<Code>()) {
+            if (rows[code].pauseBeforeMs > 0)
+                Pause(rows[code].pauseBeforeMs);
+            send(code, rows[code].in(state.current()));
+        }
+    }
 };
 
 }  // namespace zevir
