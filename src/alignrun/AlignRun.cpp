@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "warp/UndoStore.h"
 #include "warp/WarpCalculator.h"
 #include "warp/WarpMathError.h"
 #include "warp/WarpModel.h"
@@ -208,7 +209,10 @@ void AlignRun::Accept()
     // operator's as it was when the run began.
     s.channels = saved_;
     s.CurrentChannel = savedChannel_;
+    // One undo step per aligned channel takes its new warp back.
+    const WarpSnapshots before = TakeWarpSnapshots(s);
     align::ApplyAlignment(s, result_);
+    PushChangedWarps(s, before);
     try {
         CopyGridToWork(s);
         CalcWarpTable(s);

@@ -9,6 +9,7 @@
 #include "persistence/MpcdiExport.h"
 #include "persistence/ProjectFile.h"
 #include "warp/GridModes.h"
+#include "warp/UndoStore.h"
 
 namespace zevir {
 
@@ -75,7 +76,11 @@ std::string MpcdiStore::Summary(const MpcdiImport& import)
 
 bool MpcdiStore::Apply(const MpcdiImport& import, const QString& path)
 {
-    return push_.Apply(import.project, path.toStdString());
+    // Each channel whose warp the file replaces can take it back with one undo.
+    const WarpSnapshots before = TakeWarpSnapshots(ctx_.state);
+    const bool loaded = push_.Apply(import.project, path.toStdString());
+    PushChangedWarps(ctx_.state, before);
+    return loaded;
 }
 
 bool MpcdiStore::Save(const QString& path)

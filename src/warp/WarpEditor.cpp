@@ -420,25 +420,34 @@ void WarpEditor::Push_Undo_Data()
 void WarpEditor::Pop_Undo_Data()
 {
     ChannelState& ch = ctx_.state.current();
-    const std::optional<UndoRecord> rec = PopUndoRecord(ch);
-    if (!rec)
+    const std::optional<UndoStep> step = PopUndoStep(ch);
+    if (!step)
         return;
-    ch.CursorCol = static_cast<std::int32_t>(Idx(rec->col));
-    ch.CursorRow = static_cast<std::int32_t>(Idx(rec->row));
-    const std::size_t c = Idx(rec->col);
-    const std::size_t r = Idx(rec->row);
-    if (rec->mode != 0) {
-        ch.GridOffset[c][r] = {rec->dx, rec->dy};
-        ch.ControlGrid[c][r] = {static_cast<float>(ch.LatticeX[c] + rec->dx),
-                                static_cast<float>(ch.LatticeY[r] + rec->dy)};
+    if (const auto* whole = std::get_if<WarpSnapshot>(&*step))
+        RestoreWarp(*whole);
+    else
+        RestorePoint(std::get<UndoRecord>(*step));
+}
+
+void WarpEditor::RestorePoint(const UndoRecord& rec)
+{
+    ChannelState& ch = ctx_.state.current();
+    ch.CursorCol = static_cast<std::int32_t>(Idx(rec.col));
+    ch.CursorRow = static_cast<std::int32_t>(Idx(rec.row));
+    const std::size_t c = Idx(rec.col);
+    const std::size_t r = Idx(rec.row);
+    if (rec.mode != 0) {
+        ch.GridOffset[c][r] = {rec.dx, rec.dy};
+        ch.ControlGrid[c][r] = {static_cast<float>(ch.LatticeX[c] + rec.dx),
+                                static_cast<float>(ch.LatticeY[r] + rec.dy)};
     } else {
         const auto k = static_cast<std::size_t>(CornerIndex(ch.CursorCol, ch.CursorRow));
-        ch.CornerOffset[k] = {rec->dx, rec->dy};
-        ch.CornerPos[k] = {static_cast<float>(rec->dx) + ch.CornerBase[k].x,
-                           static_cast<float>(rec->dy) + ch.CornerBase[k].y};
+        ch.CornerOffset[k] = {rec.dx, rec.dy};
+        ch.CornerPos[k] = {static_cast<float>(rec.dx) + ch.CornerBase[k].x,
+                           static_cast<float>(rec.dy) + ch.CornerBase[k].y};
     }
     const GridMode remembered = GridModeFrom(ch.GridMode);
-    SetGridMode(ctx_.state, GridModeFrom(rec->mode));
+    SetGridMode(ctx_.state, GridModeFrom(rec.mode));
     cursor_.DrawCursor();
     try {
         CalcWarpTable(ctx_.state);
@@ -449,6 +458,24 @@ void WarpEditor::Pop_Undo_Data()
     }
     upload_.SendTable();
     SetGridMode(ctx_.state, remembered);
+    cursor_.SetCursorColor(1);
+}
+
+void WarpEditor::RestoreWarp(const WarpSnapshot& warp)
+{
+    // The whole warp as it was, in its own mode: the mode is part of what
+    // the step took back. The cursor goes home as on a mode change.
+    ChannelState& ch = ctx_.state.current();
+    ch.GridOffset = warp.gridOffset;
+    ch.CornerOffset = warp.cornerOffset;
+    ch.CursorCol = 0;
+    ch.CursorRow = 0;
+    SetGridMode(ctx_.state, GridModeFrom(warp.mode));
+    RenewGrid(ctx_.state);
+    CopyGridToWork(ctx_.state);
+    cursor_.DrawCursor();
+    CalcWarpTable(ctx_.state);
+    upload_.SendTable();
     cursor_.SetCursorColor(1);
 }
 

@@ -5,6 +5,7 @@
 #include "link/Context.h"
 #include "warp/BoxCursor.h"
 #include "warp/MeshUpload.h"
+#include "warp/UndoStore.h"
 
 namespace zevir {
 
@@ -59,6 +60,8 @@ public:
     void Pop_Undo_Data();
 
 private:
+    void RestorePoint(const UndoRecord& rec);
+    void RestoreWarp(const WarpSnapshot& warp);
     int EffectiveStep() const;
     MoveResult Recompute();
 

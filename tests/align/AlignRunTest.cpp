@@ -226,6 +226,7 @@ INSTANTIATE_TEST_SUITE_P(Moments, AlignCancelTest,
 TEST_F(AlignRunTest, AcceptedResultReachesTheBoxAndKeepsTheOtherValues)
 {
     SetUpOperatorValues();
+    const BoxRecord before = Record();
     AlignRun run(*tool, camera, outputs);
     bool accepted = false;
     QObject::connect(&run, &AlignRun::finished, [&](bool a) { accepted = a; });
@@ -264,6 +265,20 @@ TEST_F(AlignRunTest, AcceptedResultReachesTheBoxAndKeepsTheOtherValues)
     EXPECT_EQ(box->TextValue(3, "ORE"), 40);
     EXPECT_EQ(box->Uniformity(1).enable, 1);
     EXPECT_EQ(state().channels[1].UniGain[33], 900);
+
+    // One undo per channel takes its aligned warp back: the box holds the
+    // tables it held before the run, CH 1 its pulled-in corner again.
+    for (int ch = 0; ch < 4; ++ch) {
+        state().CurrentChannel = ch;
+        tool->warpEditor().Pop_Undo_Data();
+        ASSERT_TRUE(PumpUntil(
+            [&] { return !state().waiting() && !tool->meshUpload().running() && Drained(); }));
+        const auto i = static_cast<std::size_t>(ch);
+        EXPECT_EQ(box->MeshX(ch).words, before.meshX[i]) << "CH " << ch + 1;
+        EXPECT_EQ(box->MeshY(ch).words, before.meshY[i]) << "CH " << ch + 1;
+        EXPECT_EQ(state().channels[i].UndoPos, 0u) << "CH " << ch + 1;
+    }
+    EXPECT_EQ(state().channels[0].CornerOffset[0], (Offset{24, 16}));
 }
 
 TEST_F(AlignRunTest, RefusesAPlanWithoutChannelsOrWithAMissingOutput)

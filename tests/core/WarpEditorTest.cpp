@@ -258,6 +258,76 @@ TEST_F(EditorTest, UndoTablesAreThoseOfTheRecordsMode)
     EXPECT_EQ(state().MeshY.words, inRecordMode->MeshY.words);
 }
 
+TEST_F(EditorTest, AWholeWarpStepSitsAmongPointMovesAndTakesBackMode)
+{
+    // The operator's warp: 9x9 with one point moved down.
+    Prepare(5);
+    ch().CursorCol = 4;
+    ch().CursorRow = 4;
+    editor().MovePoint(Dir::Down);
+    CalcWarpTable(state());
+    const auto tablesX = state().MeshX.words, tablesY = state().MeshY.words;
+    const Grid<Offset> offsets = ch().GridOffset;
+    // The point move's record keeps its 20 bytes: mode 5, column 4, row 4,
+    // dx 0, dy 0, little-endian.
+    const std::vector<std::uint8_t> pointRecord = {5, 0, 0, 0, 4, 0, 0, 0, 4, 0,
+                                                   0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    ASSERT_EQ(ch().UndoStore, pointRecord);
+
+    // A whole warp replaces it (17x17, every point moved, a corner pulled in).
+    const WarpSnapshots before = TakeWarpSnapshots(state());
+    SetGridMode(state(), GridMode::Grid17x17);
+    for (auto& column : ch().GridOffset)
+        for (Offset& o : column)
+            o = {3, -2};
+    ch().CornerOffset[3] = {-20, -12};
+    RenewGrid(state());
+    CalcWarpTable(state());
+    PushChangedWarps(state(), before);
+    // Only the channel whose warp changed has a step.
+    EXPECT_EQ(state().channels[1].UndoPos, 0u);
+    EXPECT_EQ(std::vector<std::uint8_t>(ch().UndoStore.begin(), ch().UndoStore.begin() + 20),
+              pointRecord);
+
+    // A move on the new warp, then three undos: the move, the whole warp
+    // (mode, points, corners, tables as before, cursor home), the first move.
+    ch().CursorCol = 3;
+    ch().CursorRow = 3;
+    editor().MovePoint(Dir::Right);
+    editor().Pop_Undo_Data();
+    EXPECT_EQ(ch().GridOffset[3][3], (Offset{3, -2}));
+    editor().Pop_Undo_Data();
+    EXPECT_EQ(ch().GridMode, 5);
+    EXPECT_EQ(ch().GridOffset, offsets);
+    EXPECT_EQ(ch().CornerOffset[3], (Offset{0, 0}));
+    EXPECT_EQ(ch().CornerPos[3].x, ch().CornerBase[3].x);
+    EXPECT_EQ(ch().ControlGrid[4][4].y, static_cast<float>(ch().LatticeY[4] + 8));
+    EXPECT_EQ(ch().CursorCol, 0);
+    EXPECT_EQ(state().MeshX.words, tablesX);
+    EXPECT_EQ(state().MeshY.words, tablesY);
+    editor().Pop_Undo_Data();
+    EXPECT_EQ(ch().GridOffset[4][4].dy, 0);
+    EXPECT_EQ(ch().UndoPos, 0u);
+}
+
+TEST_F(EditorTest, AStoreWhoseTopIsNotAStepItWroteGivesNothing)
+{
+    Prepare(6);
+    const Grid<Offset> offsets = ch().GridOffset;
+    // A whole-warp mark with a wrong length, and one with too little under it.
+    const std::vector<std::vector<std::uint8_t>> stores = {
+        {0xFF, 0xFF, 0xFF, 0xFF, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {0xFF, 0xFF, 0xFF, 0xFF, 0x2C, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}};
+    ASSERT_EQ(WarpSnapshotSize, 2348u);
+    for (const auto& store : stores) {
+        ch().UndoStore = store;
+        ch().UndoPos = store.size();
+        editor().Pop_Undo_Data();
+        EXPECT_EQ(ch().GridOffset, offsets);
+        EXPECT_EQ(ch().UndoPos, store.size());
+    }
+}
+
 TEST_F(EditorTest, UndoStoresArePerChannelAndResetEmptiesOne)
 {
     Prepare(6);

@@ -9,6 +9,8 @@
 #include "WindowHarness.h"
 #include "app/RightPanel.h"
 #include "app/RightPanelController.h"
+#include "ui/warp/WarpAdjustPage.h"
+#include <QButtonGroup>
 
 using namespace zevir;
 using namespace zevir::test;
@@ -87,6 +89,41 @@ class TestMpcdiLoad : public QObject {
         QVERIFY(h->box->CommitCount(0) > commits);
         // The box holds the shifted picture: output x 960 shows input x 968.
         QCOMPARE(DecodeMeshWord(h->box->MeshX(0).at(60, 34)), 968 * 16);
+    }
+
+    void undoTakesTheImportedWarpBackOnItsChannel()
+    {
+        // CH 1 in 9x9 with a point of its own, as the operator left it.
+        WarpAdjustPage& page = *h->form->TabWarpAdjust;
+        page.GridModeButtons->button(5)->click();
+        page.BtnCursorRight->click();
+        page.BtnGridDown->click();
+        QVERIFY(h->WaitIdle());
+        const auto boxX = h->box->MeshX(0).words, boxY = h->box->MeshY(0).words;
+        const Grid<Offset> offsets = state().channels[0].GridOffset;
+        QCOMPARE(offsets[2][0].dy, 8);
+
+        Answer(WriteShifted(), true);
+        h->form->Panel->TntButton2->click();
+        QVERIFY(h->WaitIdle());
+        QCOMPARE(state().channels[0].GridMode, 6);
+        QVERIFY(h->box->MeshX(0).words != boxX);
+        // The file brings no warp for CH 2: its store stays empty.
+        QCOMPARE(state().channels[1].UndoPos, size_t(0));
+
+        // One undo: the box holds CH 1's tables from before the import, the
+        // tool its mode and points, and the mode button shows 9x9 again.
+        page.BtnUndo->click();
+        QVERIFY(h->WaitIdle());
+        QCOMPARE(state().channels[0].GridMode, 5);
+        QVERIFY(page.GridModeButtons->button(5)->isChecked());
+        QCOMPARE(state().channels[0].GridOffset, offsets);
+        QVERIFY(h->box->MeshX(0).words == boxX);
+        QVERIFY(h->box->MeshY(0).words == boxY);
+        // The next undo is the operator's point move.
+        page.BtnUndo->click();
+        QVERIFY(h->WaitIdle());
+        QCOMPARE(state().channels[0].GridOffset[2][0].dy, 0);
     }
 
     void saveSettingWritesAnArchive()

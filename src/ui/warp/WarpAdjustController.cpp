@@ -102,6 +102,11 @@ void WarpAdjustController::BtnUndoClick()
     } catch (const WarpMathError& e) {
         tool_.context().ui().ShowError(std::string("The warp cannot be computed: ") + e.what());
     }
+    // Taking back a whole warp brings back its mode as well.
+    const ChannelState& ch = tool_.state().current();
+    if (IsValidGridMode(ch.GridMode))
+        if (QAbstractButton* button = page_.GridModeButtons->button(ch.GridMode))
+            button->setChecked(true);
 }
 
 void WarpAdjustController::BtnSaveMapClick(int slot)
