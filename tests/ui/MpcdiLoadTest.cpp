@@ -10,6 +10,7 @@
 #include "app/RightPanel.h"
 #include "app/RightPanelController.h"
 #include "ui/warp/WarpAdjustPage.h"
+#include "widgets/TBitBtnEZ.h"
 #include <QButtonGroup>
 
 using namespace zevir;
