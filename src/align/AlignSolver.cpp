@@ -16,6 +16,8 @@ namespace zevir::align {
 namespace {
 
 constexpr int SeamSamples = 24;
+// The weight of the band around the content in the lighter of the two fits.
+constexpr float BandWeight = 0.1f;
 
 std::string Name(int channel)
 {
@@ -29,7 +31,11 @@ cv::Point2d ContentOf(const cv::Rect2d& rect, QSize output, cv::Point2d s)
             (s.y - rect.y) / rect.height * output.height() - 0.5};
 }
 
-WarpMap TargetMap(const ProjectorModel& model, const cv::Rect2d& rect, QSize output)
+// The target of a channel: per raster point of its output, the content
+// position its content rectangle puts there. Entries in the band around the
+// content weigh `bandWeight`, those over the content 1.
+WarpMap TargetMap(const ProjectorModel& model, const cv::Rect2d& rect, QSize output,
+                  float bandWeight)
 {
     WarpMap map;
     const int step = MeshTable::PixelsPerPoint;
@@ -40,6 +46,7 @@ WarpMap TargetMap(const ProjectorModel& model, const cv::Rect2d& rect, QSize out
     map.x.assign(n, 0.0f);
     map.y.assign(n, 0.0f);
     map.valid.assign(n, 0);
+    map.weight.assign(n, 1.0f);
     std::vector<cv::Point2d> u(n);
     for (int j = 0; j < map.rows; ++j)
         for (int i = 0; i < map.columns; ++i)
@@ -68,8 +75,89 @@ WarpMap TargetMap(const ProjectorModel& model, const cv::Rect2d& rect, QSize out
             const bool known = p.x > -0.5 - bx && p.y > -0.5 - by &&
                                p.x < output.width() - 0.5 + bx && p.y < output.height() - 0.5 + by;
             map.Set(i, j, static_cast<float>(p.x), static_cast<float>(p.y), known);
+            const bool content = p.x > -0.5 && p.y > -0.5 && p.x < output.width() - 0.5 &&
+                                 p.y < output.height() - 0.5;
+            if (!content)
+                map.weight[map.Index(i, j)] = bandWeight;
         }
     return map;
+}
+
+// Where a neighbour fitted before this channel shows the content too, the
+// target leans `share` of the way towards where that neighbour really shows
+// it: both channels' grid points are whole pixels, so each misses by up to
+// about half a pixel on its own, and two independent misses would add up
+// across the seam.
+void LeanOnNeighbours(WarpMap& map, int c, const std::array<int, 4>& neighbours,
+                      const std::array<std::optional<ProjectorModel>, LayoutChannels>& models,
+                      const std::array<ChannelAlignment, LayoutChannels>& ch,
+                      const std::array<ChannelCaptures, LayoutChannels>& captures, double share)
+{
+    const auto ic = static_cast<std::size_t>(c);
+    const QSize output = captures[ic].output;
+    const int step = MeshTable::PixelsPerPoint;
+    for (int j = 0; j < map.rows; ++j)
+        for (int i = 0; i < map.columns; ++i) {
+            const std::size_t k = map.Index(i, j);
+            if (!map.valid[k])
+                continue;
+            const cv::Point2d z = models[ic]->ToScreen({double(i * step), double(j * step)});
+            cv::Point2d lean(0, 0);
+            int count = 0;
+            for (int n : neighbours) {
+                const auto in = static_cast<std::size_t>(n);
+                if (n < 0 || n >= c || !models[in] || !ch[in].aligned)
+                    continue;
+                const cv::Rect2d& r = ch[in].content;
+                const QSize no = captures[in].output;
+                const auto q = models[in]->ToOutput(z);
+                if (!q || q->x < 0 || q->y < 0 || q->x > no.width() - 1 || q->y > no.height() - 1)
+                    continue;
+                // The content the neighbour shows at z, and where on the
+                // screen that content belongs; one raster step past the
+                // content's edge as well, where the neighbour's edge pixels
+                // are drawn from.
+                const cv::Point2d u = TablePosition(ch[in].meshX, ch[in].meshY, *q);
+                const double reach = MeshTable::PixelsPerPoint;
+                if (u.x < -reach || u.y < -reach || u.x > no.width() - 1 + reach ||
+                    u.y > no.height() - 1 + reach)
+                    continue;
+                const cv::Point2d belongs(r.x + (u.x + 0.5) / no.width() * r.width,
+                                          r.y + (u.y + 0.5) / no.height() * r.height);
+                lean += ContentOf(ch[ic].content, output, belongs) -
+                        ContentOf(ch[ic].content, output, z);
+                ++count;
+            }
+            if (count == 0)
+                continue;
+            map.x[k] += static_cast<float>(share * lean.x / count);
+            map.y[k] += static_cast<float>(share * lean.y / count);
+        }
+}
+
+// The largest distance between tables and target over the entries that
+// show content: those over the content, and those of the band whose table
+// position lies inside the picture after all.
+double LargestShownError(const WarpMap& target, const MeshTable& mx, const MeshTable& my,
+                         QSize output)
+{
+    double worst = 0.0;
+    for (int j = 0; j < target.rows && j < MeshTable::Rows; ++j)
+        for (int i = 0; i < target.columns && i < MeshTable::Cols; ++i) {
+            const std::size_t k = target.Index(i, j);
+            if (!target.valid[k])
+                continue;
+            const double tx = DecodeMeshWord(mx.at(i, j)) / double(MeshTable::SubPixels);
+            const double ty = DecodeMeshWord(my.at(i, j)) / double(MeshTable::SubPixels);
+            auto inside = [&](double x, double y) {
+                return x > -0.5 && y > -0.5 && x < output.width() - 0.5 &&
+                       y < output.height() - 0.5;
+            };
+            const bool shown = inside(target.x[k], target.y[k]) || inside(tx, ty);
+            if (shown)
+                worst = std::max(worst, std::hypot(tx - target.x[k], ty - target.y[k]));
+        }
+    return worst;
 }
 
 bool ForgetUnreachable(WarpMap& map, const MeshTable& mx, const MeshTable& my)
@@ -261,24 +349,46 @@ AlignResult SolveAlignment(const std::array<ChannelCaptures, LayoutChannels>& ca
         const QSize output = captures[i].output;
         WarpFitOptions fitOptions;
         fitOptions.mode = options.mode;
-        WarpMap target = TargetMap(*models[i], ch.content, output);
-        scratch.CurrentChannel = c;
-        for (int pass = 0; pass < 3; ++pass) {
-            ch.fit = FitWarp(target, output.width(), output.height(), fitOptions);
-            if (!ch.fit.computed) {
-                result.error = Name(c) + ": no warp of the box can follow this projector";
-                return result;
+        // Two fits: one that weighs the band around the content lightly, so
+        // that the content's own entries are met more closely, and one that
+        // weighs every entry alike, which stays safe where the light band
+        // lets the grid's edge wander. The one closer over the content wins.
+        std::optional<double> best;
+        for (const float band : {BandWeight, 1.0f}) {
+            WarpMap target = TargetMap(*models[i], ch.content, output, band);
+            if (options.seamShare > 0.0)
+                LeanOnNeighbours(target, c, layout.channels[i].neighbour, models,
+                                 result.channels, captures, options.seamShare);
+            // Judged over every entry, those the passes below forget included.
+            const WarpMap wanted = target;
+            scratch.CurrentChannel = c;
+            WarpFitResult fit;
+            for (int pass = 0; pass < 3; ++pass) {
+                fit = FitWarp(target, output.width(), output.height(), fitOptions);
+                if (!fit.computed)
+                    break;
+                ApplyWarpFit(scratch, fit);
+                CalcWarpTable(scratch);
+                // Raster points where the tables fell back to the
+                // out-of-picture value lie too far outside the warped grid
+                // for any fit: the fit is run again without them.
+                if (!ForgetUnreachable(target, scratch.MeshX, scratch.MeshY))
+                    break;
             }
-            ApplyWarpFit(scratch, ch.fit);
-            CalcWarpTable(scratch);
-            // Raster points where the tables fell back to the out-of-picture
-            // value lie too far outside the warped grid for any fit: the fit
-            // is run again without them.
-            if (!ForgetUnreachable(target, scratch.MeshX, scratch.MeshY))
-                break;
+            if (!fit.computed)
+                continue;
+            const double worst = LargestShownError(wanted, scratch.MeshX, scratch.MeshY, output);
+            if (best && worst >= *best)
+                continue;
+            best = worst;
+            ch.fit = fit;
+            ch.meshX = scratch.MeshX;
+            ch.meshY = scratch.MeshY;
         }
-        ch.meshX = scratch.MeshX;
-        ch.meshY = scratch.MeshY;
+        if (!best) {
+            result.error = Name(c) + ": no warp of the box can follow this projector";
+            return result;
+        }
     }
     for (int c = 0; c < LayoutChannels; ++c) {
         const auto i = static_cast<std::size_t>(c);

@@ -33,6 +33,9 @@ struct AlignOptions {
     // The screen in the camera image; without it the largest rectangle
     // inside the light of all channels.
     std::optional<Corners> corners;
+    // How far a channel's target leans towards where a neighbour fitted
+    // before it really shows the content they share (0: not at all).
+    double seamShare = 0.5;
 };
 
 struct SeamReport {

@@ -11,12 +11,13 @@ RasterTargets::RasterTargets(const WarpMap& map, int lastCol, int lastRow)
     const int rows = std::clamp(lastRow + 1, 0, MeshTable::Rows);
     for (int i = 0; i < cols; ++i) {
         for (int j = 0; j < rows; ++j) {
-            double px = 0.0, py = 0.0;
-            if (!map.At(16.0 * i, 16.0 * j, px, py))
+            double px = 0.0, py = 0.0, pw = 1.0;
+            if (!map.At(16.0 * i, 16.0 * j, px, py, pw))
                 continue;
             word_.push_back(i * MeshTable::Rows + j);
             wantX_.push_back(static_cast<float>(px));
             wantY_.push_back(static_cast<float>(py));
+            scale_.push_back(static_cast<float>(std::sqrt(std::min(pw, 1e6))));
         }
     }
 }
@@ -26,8 +27,9 @@ void RasterTargets::Differences(const ToolState& state, std::vector<float>& out)
     out.resize(2 * word_.size());
     for (std::size_t e = 0; e < word_.size(); ++e) {
         const auto w = static_cast<std::size_t>(word_[e]);
-        out[2 * e] = static_cast<float>(MeshWordPixels(state.MeshX.words[w]) - wantX_[e]);
-        out[2 * e + 1] = static_cast<float>(MeshWordPixels(state.MeshY.words[w]) - wantY_[e]);
+        out[2 * e] = scale_[e] * static_cast<float>(MeshWordPixels(state.MeshX.words[w]) - wantX_[e]);
+        out[2 * e + 1] =
+            scale_[e] * static_cast<float>(MeshWordPixels(state.MeshY.words[w]) - wantY_[e]);
     }
 }
 

@@ -24,8 +24,11 @@ class RasterTargets {
     float WantedX(int e) const { return wantX_[Slot(e)]; }
     float WantedY(int e) const { return wantY_[Slot(e)]; }
 
-    // Table minus wanted position per entry, x and y side by side, in pixels.
+    // Table minus wanted position per entry, x and y side by side, in pixels
+    // scaled by the square root of the entry's weight in the map, so that
+    // their squares sum to the weighted squared distance the fit lowers.
     void Differences(const ToolState& state, std::vector<float>& out) const;
+    // Distances as they are, unweighted.
     WarpResidual Residual(const ToolState& state) const;
 
   private:
@@ -33,6 +36,8 @@ class RasterTargets {
 
     std::vector<std::int32_t> word_;
     std::vector<float> wantX_, wantY_;
+    // Square root of each entry's weight.
+    std::vector<float> scale_;
 };
 
 // The position in pixels that a table word stands for.

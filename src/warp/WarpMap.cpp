@@ -66,13 +66,20 @@ bool WarpMap::WellFormed() const
     if (columns < 2 || rows < 2)
         return false;
     const std::size_t n = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
-    if (x.size() != n || y.size() != n || (!valid.empty() && valid.size() != n))
+    if (x.size() != n || y.size() != n || (!valid.empty() && valid.size() != n) ||
+        (!weight.empty() && weight.size() != n))
         return false;
     return std::isfinite(originX) && std::isfinite(originY) && std::isfinite(spacingX) &&
            std::isfinite(spacingY) && spacingX > 0.0 && spacingY > 0.0;
 }
 
 bool WarpMap::At(double ox, double oy, double& px, double& py) const
+{
+    double unused = 0.0;
+    return At(ox, oy, px, py, unused);
+}
+
+bool WarpMap::At(double ox, double oy, double& px, double& py, double& pw) const
 {
     if (!WellFormed())
         return false;
@@ -85,7 +92,7 @@ bool WarpMap::At(double ox, double oy, double& px, double& py) const
     // A sample of the cell whose weight is zero is not read: a position on a
     // sample, or on the line between two, stays known when the samples
     // beyond it are not (the last known row or column of a masked map).
-    double sx = 0.0, sy = 0.0;
+    double sx = 0.0, sy = 0.0, sw = 0.0;
     for (int n = 0; n < 4; ++n) {
         if (w[n] == 0.0)
             continue;
@@ -96,9 +103,12 @@ bool WarpMap::At(double ox, double oy, double& px, double& py) const
             return false;
         sx += w[n] * x[q];
         sy += w[n] * y[q];
+        const double sampleWeight = weight.empty() ? 1.0 : double(weight[q]);
+        sw += w[n] * (std::isfinite(sampleWeight) && sampleWeight > 0.0 ? sampleWeight : 0.0);
     }
     px = sx;
     py = sy;
+    pw = sw;
     return std::isfinite(px) && std::isfinite(py);
 }
 

@@ -31,6 +31,9 @@ struct WarpMap {
     std::vector<float> y;
     // 1 = valid; empty means every sample is valid.
     std::vector<std::uint8_t> valid;
+    // How much the fit weighs each sample against the others (1 is the
+    // usual weight, 0 none at all); empty means 1 everywhere.
+    std::vector<float> weight;
 
     // A map with one sample per output pixel (sample (i, j) at output pixel
     // (i, j)), holding the identity, every sample valid.
@@ -43,7 +46,7 @@ struct WarpMap {
     }
     void Set(int i, int j, float px, float py, bool isValid = true);
 
-    // Whether the arrays match columns and rows (valid may be empty) and the
+    // Whether the arrays match columns and rows (valid and weight may be empty) and the
     // sample grid is usable: at least 2 x 2 samples, finite origin, finite
     // positive spacings.
     bool WellFormed() const;
@@ -51,6 +54,9 @@ struct WarpMap {
     // The map at output position (ox, oy); false where it is not known or
     // the map is not well formed.
     bool At(double ox, double oy, double& px, double& py) const;
+    // The same, with the samples' weight read as the position is (a weight
+    // that is not finite or below 0 reads as 0).
+    bool At(double ox, double oy, double& px, double& py, double& pw) const;
 };
 
 } // namespace zevir

@@ -90,6 +90,8 @@ TEST(AlignCommands, PatternsThenSolveGiveAProjectThatPlacesTheContent)
     const ProjectReadResult read = DecodeProject(f.readAll());
     ASSERT_TRUE(read.project) << read.error.message();
     ToolState state;
+    std::array<MeshTable, 4> tx, ty;
+    std::array<cv::Rect2d, 4> rects;
     for (int c = 0; c < 4; ++c) {
         const auto& ch = read.project->channels[static_cast<std::size_t>(c)];
         state.CurrentChannel = c;
@@ -108,6 +110,17 @@ TEST(AlignCommands, PatternsThenSolveGiveAProjectThatPlacesTheContent)
         EXPECT_GT(e.pixels, 1000) << "CH " << c + 1;
         EXPECT_LE(e.rms, 0.5) << "CH " << c + 1;
         EXPECT_LE(e.max, 1.5) << "CH " << c + 1;
+        tx[static_cast<std::size_t>(c)] = state.MeshX;
+        ty[static_cast<std::size_t>(c)] = state.MeshY;
+        rects[static_cast<std::size_t>(c)] = content;
+    }
+    // The four seams of the block, each within one output pixel.
+    const std::vector<test::Seam> seams = test::MeasureSeams(rig, tx, ty, rects);
+    EXPECT_EQ(seams.size(), 4u);
+    for (const test::Seam& s : seams) {
+        EXPECT_GT(s.samples, 20) << "CH " << s.a + 1 << " and CH " << s.b + 1;
+        EXPECT_LE(s.mean, 0.5) << "CH " << s.a + 1 << " and CH " << s.b + 1;
+        EXPECT_LE(s.max, 1.0) << "CH " << s.a + 1 << " and CH " << s.b + 1;
     }
     // Blend widths where the projectors overlap: CH 1's right edge, CH 2's left
     // (field order of the project: EdgeLeft, EdgeRight, ...).

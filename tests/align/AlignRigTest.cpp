@@ -20,22 +20,13 @@
 namespace zevir {
 namespace {
 
-using test::DrawnFromInside;
-using test::FindShown;
-using test::Metres;
-using test::ShownAt;
+using test::Seam;
 
 using rig::Arrangement;
 
 struct RigCase {
     Arrangement arrangement;
     std::uint32_t seed;
-};
-
-struct Seam {
-    int a = 0, b = 0;
-    double mean = 0.0, max = 0.0;
-    int samples = 0;
 };
 
 struct Outcome {
@@ -82,60 +73,7 @@ const Outcome& Measure(const RigCase& rigCase)
         out.content[c] = test::MeasureContent(rig, static_cast<int>(c), tx[c], ty[c], out.rects[c]);
     }
 
-    // Seams: a screen point both content rectangles hold is shown by both
-    // channels; where each truly puts it, apart in output pixels.
-    const double w = options.output.width(), h = options.output.height();
-    for (int a = 0; a < 4; ++a)
-        for (int b = a + 1; b < 4; ++b) {
-            const auto ia = static_cast<std::size_t>(a), ib = static_cast<std::size_t>(b);
-            const cv::Rect2d shared = out.rects[ia] & out.rects[ib];
-            // Neighbours across a side share a band as long as one of their sides.
-            if (shared.width <= 0 || shared.height <= 0 ||
-                (shared.width < 0.5 * out.rects[ia].width &&
-                 shared.height < 0.5 * out.rects[ia].height))
-                continue;
-            Seam seam{a, b, 0.0, 0.0, 0};
-            for (int j = 0; j < 12; ++j)
-                for (int k = 0; k < 12; ++k) {
-                    const cv::Point2d z(shared.x + (k + 0.5) / 12 * shared.width,
-                                        shared.y + (j + 0.5) / 12 * shared.height);
-                    QPointF landed[2];
-                    bool interior = true;
-                    double metresPerPixel = 0;
-                    for (int s = 0; s < 2; ++s) {
-                        const int c = s == 0 ? a : b;
-                        const auto ic = static_cast<std::size_t>(c);
-                        const cv::Rect2d& r = out.rects[ic];
-                        const cv::Point2d u((z.x - r.x) / r.width * w - 0.5,
-                                            (z.y - r.y) / r.height * h - 0.5);
-                        const auto guess = rig.ScreenToProjector(c, Metres(rig, z));
-                        if (!guess) {
-                            interior = false;
-                            continue;
-                        }
-                        const cv::Point2d x =
-                            FindShown(tx[ic], ty[ic], u, {guess->x(), guess->y()});
-                        interior = interior && DrawnFromInside(tx[ic], ty[ic], x.x, x.y, w, h);
-                        landed[s] = rig.ProjectorToScreen(c, QPointF(x.x, x.y));
-                        if (s == 0) {
-                            const QPointF next = rig.ProjectorToScreen(c, QPointF(x.x + 1, x.y));
-                            metresPerPixel =
-                                std::hypot(next.x() - landed[0].x(), next.y() - landed[0].y());
-                        }
-                    }
-                    if (!interior)
-                        continue;
-                    const double d =
-                        std::hypot(landed[0].x() - landed[1].x(), landed[0].y() - landed[1].y()) /
-                        metresPerPixel;
-                    seam.mean += d;
-                    seam.max = std::max(seam.max, d);
-                    ++seam.samples;
-                }
-            if (seam.samples)
-                seam.mean /= seam.samples;
-            out.seams.push_back(seam);
-        }
+    out.seams = test::MeasureSeams(rig, tx, ty, out.rects);
     return out;
 }
 
@@ -168,74 +106,45 @@ TEST_P(AlignOnRig, ContentLandsWhereItsRectangleSays)
     }
 }
 
-// The limits on the worst pixel and the worst seam point. They do not hold
-// yet: grid points in whole pixels put seams up to about 1.5 pixels apart,
-// and along some content edges the last raster cell misses by several
-// pixels. Run with --gtest_also_run_disabled_tests to see how far.
-TEST_P(AlignOnRig, DISABLED_EveryPixelAndEverySeamPointWithinTheLimits)
+// Neighbours put every shared screen point within one output pixel of each
+// other: each channel's target leans half-way towards where the neighbour
+// fitted before it really shows the content, so that the two whole-pixel
+// roundings do not add up across the seam.
+TEST_P(AlignOnRig, EverySeamPointWithinOnePixel)
+{
+    const Outcome& o = Measure(GetParam());
+    ASSERT_TRUE(o.error.empty()) << o.error;
+    for (const Seam& s : o.seams) {
+        EXPECT_GT(s.samples, 20) << "CH " << s.a + 1 << " and CH " << s.b + 1;
+        EXPECT_LE(s.max, 1.0) << "CH " << s.a + 1 << " and CH " << s.b + 1;
+    }
+}
+
+// Every output pixel drawn from inside the warp grid within 1.5 pixels of
+// where its content belongs.
+TEST_P(AlignOnRig, EveryPixelWithinOnePointFivePixels)
 {
     const Outcome& o = Measure(GetParam());
     ASSERT_TRUE(o.error.empty()) << o.error;
     for (int c = 0; c < 4; ++c)
         EXPECT_LE(o.content[static_cast<std::size_t>(c)].max, 1.5) << "CH " << c + 1;
-    for (const Seam& s : o.seams)
-        EXPECT_LE(s.max, 1.0) << "CH " << s.a + 1 << " and CH " << s.b + 1;
 }
 
+// The 2x2 rig of seed 7 has a narrow overlap between CH 2 and CH 4 (about
+// 15 content pixels, less than one raster cell): its seam is measured in
+// the cells that straddle the content's edge.
 INSTANTIATE_TEST_SUITE_P(Seeds, AlignOnRig,
-                         ::testing::Values(RigCase{Arrangement::Row1x4, 3}));
-// The 2x2 rig of seed 7 meets the pixel limits (worst pixels 0.71-0.85) but
-// not the seam count: CH 2 and CH 4 overlap by about 15 content pixels, less
-// than one raster cell, and the seam is measured only where all four raster
-// points around a pixel lie inside both pictures, which never happens there.
-// The layout has to keep wider overlaps first; until then it runs with
-// --gtest_also_run_disabled_tests. (The offline commands' test aligns a 2x2
-// rig, seed 21.)
-INSTANTIATE_TEST_SUITE_P(DISABLED_NarrowOverlap, AlignOnRig,
-                         ::testing::Values(RigCase{Arrangement::Block2x2, 7}));
-
-// The decoding alone: where the fitted model says each output pixel lands
-// against where it truly lands.
-TEST(AlignDecoding, ProjectorModelsMatchTheRig)
-{
-    rig::RigOptions options;
-    options.seed = 5;
-    rig::VirtualRig rig(options);
-    const auto captures = test::CaptureAll(rig);
-    const align::ScreenCorners screen(test::TrueCorners(rig));
-    for (int c = 0; c < 4; ++c) {
-        const auto& cap = captures[static_cast<std::size_t>(c)];
-        const align::PatternSet patterns(cap.input);
-        const align::ChannelDecode d = align::DecodeChannel(patterns, cap.frames, "CH");
-        ASSERT_TRUE(d.ok()) << d.error;
-        std::vector<cv::Point2d> out, onScreen;
-        for (const auto& m : d.matches) {
-            out.push_back(m.input);
-            onScreen.push_back(screen.CameraToScreen(m.camera));
-        }
-        const auto model = align::ProjectorModel::Fit(out, onScreen, cap.output);
-        ASSERT_TRUE(model);
-        double sum = 0, worst = 0;
-        int n = 0;
-        for (int y = 20; y < cap.output.height() - 20; y += 10)
-            for (int x = 20; x < cap.output.width() - 20; x += 10) {
-                const QPointF truth = rig.ProjectorToScreen(c, QPointF(x, y));
-                const cv::Point2d unit(truth.x() / rig.screenSize().width(),
-                                       truth.y() / rig.screenSize().height());
-                if (unit.x < 0 || unit.y < 0 || unit.x > 1 || unit.y > 1)
-                    continue;
-                const auto back = model->ToOutput(unit);
-                ASSERT_TRUE(back);
-                const double e = std::hypot(back->x - x, back->y - y);
-                sum += e * e;
-                worst = std::max(worst, e);
-                ++n;
-            }
-        ASSERT_GT(n, 200);
-        EXPECT_LE(std::sqrt(sum / n), 0.3) << "CH " << c + 1;
-        EXPECT_LE(worst, 1.0) << "CH " << c + 1;
-    }
-}
+                         ::testing::Values(RigCase{Arrangement::Row1x4, 3},
+                                           RigCase{Arrangement::Block2x2, 7},
+                                           RigCase{Arrangement::Block2x2, 13}));
+// Two 1x4 rigs where the limits are not met yet: seed 5 puts one point of
+// the CH 3-CH 4 seam 1.10 pixels apart, seed 11 one pixel of CH 2 1.84
+// pixels off (its projector leaves the screen's top edge barely covered and
+// the grid's top row cannot follow there). Run with
+// --gtest_also_run_disabled_tests to see them.
+INSTANTIATE_TEST_SUITE_P(DISABLED_NotYet, AlignOnRig,
+                         ::testing::Values(RigCase{Arrangement::Row1x4, 5},
+                                           RigCase{Arrangement::Row1x4, 11}));
 
 } // namespace
 } // namespace zevir

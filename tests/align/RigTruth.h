@@ -5,7 +5,9 @@
 #include <QPointF>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include <opencv2/core.hpp>
 
@@ -15,10 +17,11 @@
 namespace zevir::test {
 
 // Whether the four raster points around output position (x, y) all hold
-// positions inside a w x h picture: a pixel drawn from inside the warp grid,
-// not from the entries the box extrapolates past the content's edge.
+// positions inside a w x h picture (widened by `margin` pixels each way): a
+// pixel drawn from inside the warp grid, not from the entries the box
+// extrapolates far past the content's edge.
 inline bool DrawnFromInside(const MeshTable& mx, const MeshTable& my, double x, double y, double w,
-                            double h)
+                            double h, double margin = 0.0)
 {
     const int c = static_cast<int>(std::floor(x / 16)), r = static_cast<int>(std::floor(y / 16));
     if (c < 0 || r < 0 || c + 1 >= MeshTable::Cols || r + 1 >= MeshTable::Rows)
@@ -31,7 +34,7 @@ inline bool DrawnFromInside(const MeshTable& mx, const MeshTable& my, double x, 
                 my.words[static_cast<std::size_t>(i) * 78 + static_cast<std::size_t>(j)];
             const double px = (wx >= 0xC000 ? wx - 65536.0 : double(wx)) / 16.0;
             const double py = (wy >= 0xC000 ? wy - 65536.0 : double(wy)) / 16.0;
-            if (px < 0 || py < 0 || px > w - 1 || py > h - 1)
+            if (px < -margin || py < -margin || px > w - 1 + margin || py > h - 1 + margin)
                 return false;
         }
     return true;
@@ -106,6 +109,78 @@ inline ContentError MeasureContent(const rig::VirtualRig& rig, int channel, cons
         }
     out.rms = out.pixels ? std::sqrt(sum / out.pixels) : 0.0;
     return out;
+}
+
+struct Seam {
+    int a = 0, b = 0;
+    double mean = 0.0, max = 0.0;
+    int samples = 0;
+};
+
+// Seams: a screen point both content rectangles hold is shown by both
+// channels; where each truly puts it, apart in output pixels of the first.
+// Only channels that share a band as long as one of their sides are
+// neighbours. A point counts where both draw it from raster entries the
+// fit was given (the content and one raster step around it): a band
+// narrower than a raster cell is measured too.
+inline std::vector<Seam> MeasureSeams(const rig::VirtualRig& rig,
+                                      const std::array<MeshTable, 4>& tx,
+                                      const std::array<MeshTable, 4>& ty,
+                                      const std::array<cv::Rect2d, 4>& rects)
+{
+    std::vector<Seam> seams;
+    const double w = rig.options().output.width(), h = rig.options().output.height();
+    for (int a = 0; a < 4; ++a)
+        for (int b = a + 1; b < 4; ++b) {
+            const auto ia = static_cast<std::size_t>(a);
+            const cv::Rect2d shared = rects[ia] & rects[static_cast<std::size_t>(b)];
+            if (shared.width <= 0 || shared.height <= 0 ||
+                (shared.width < 0.5 * rects[ia].width && shared.height < 0.5 * rects[ia].height))
+                continue;
+            Seam seam{a, b, 0.0, 0.0, 0};
+            for (int j = 0; j < 12; ++j)
+                for (int k = 0; k < 12; ++k) {
+                    const cv::Point2d z(shared.x + (k + 0.5) / 12 * shared.width,
+                                        shared.y + (j + 0.5) / 12 * shared.height);
+                    QPointF landed[2];
+                    bool interior = true;
+                    double metresPerPixel = 0;
+                    for (int s = 0; s < 2; ++s) {
+                        const int c = s == 0 ? a : b;
+                        const auto ic = static_cast<std::size_t>(c);
+                        const cv::Rect2d& r = rects[ic];
+                        const cv::Point2d u((z.x - r.x) / r.width * w - 0.5,
+                                            (z.y - r.y) / r.height * h - 0.5);
+                        const auto guess = rig.ScreenToProjector(c, Metres(rig, z));
+                        if (!guess) {
+                            interior = false;
+                            continue;
+                        }
+                        const cv::Point2d x =
+                            FindShown(tx[ic], ty[ic], u, {guess->x(), guess->y()});
+                        interior = interior && DrawnFromInside(tx[ic], ty[ic], x.x, x.y, w, h,
+                                                               MeshTable::PixelsPerPoint);
+                        landed[s] = rig.ProjectorToScreen(c, QPointF(x.x, x.y));
+                        if (s == 0) {
+                            const QPointF next = rig.ProjectorToScreen(c, QPointF(x.x + 1, x.y));
+                            metresPerPixel =
+                                std::hypot(next.x() - landed[0].x(), next.y() - landed[0].y());
+                        }
+                    }
+                    if (!interior)
+                        continue;
+                    const double d =
+                        std::hypot(landed[0].x() - landed[1].x(), landed[0].y() - landed[1].y()) /
+                        metresPerPixel;
+                    seam.mean += d;
+                    seam.max = std::max(seam.max, d);
+                    ++seam.samples;
+                }
+            if (seam.samples)
+                seam.mean /= seam.samples;
+            seams.push_back(seam);
+        }
+    return seams;
 }
 
 } // namespace zevir::test

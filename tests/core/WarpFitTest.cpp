@@ -251,6 +251,41 @@ TEST(WarpFit, OnlyTheValidPartOfAMapCounts)
     EXPECT_LT(fit.residual.maxAtX, 1440);
 }
 
+TEST(WarpFit, WeightsPullTheFitTowardsTheHeavierEntries)
+{
+    // A tear of 12 pixels down at x = 960 that no grid can follow: the fit
+    // splits the miss between the two sides unless one side weighs less.
+    WarpMap map = RasterMap(121, 69);
+    WarpMap leftOnly = map;
+    leftOnly.valid.assign(map.x.size(), 0);
+    for (int i = 0; i < map.columns; ++i)
+        for (int j = 0; j < map.rows; ++j) {
+            const double x = 16.0 * i, y = 16.0 * j;
+            const float torn = static_cast<float>(x < 960.0 ? y : y + 12.0);
+            map.Set(i, j, static_cast<float>(x), torn);
+            leftOnly.Set(i, j, static_cast<float>(x), torn, x < 960.0);
+        }
+    auto leftMax = [&](const WarpMap& fitted) {
+        const WarpFitResult fit = Fit(fitted, GridMode::Grid17x17);
+        EXPECT_TRUE(fit.computed);
+        auto state = std::make_unique<ToolState>();
+        ApplyWarpFit(*state, fit);
+        CalcWarpTable(*state);
+        return MeasureWarpResidual(*state, leftOnly).max;
+    };
+    const double even = leftMax(map);
+    WarpMap light = map;
+    light.weight.assign(map.x.size(), 1.0f);
+    for (int i = 60; i < map.columns; ++i)
+        for (int j = 0; j < map.rows; ++j)
+            light.weight[light.Index(i, j)] = 0.01f;
+    const double leaning = leftMax(light);
+    // Evenly weighted, the left side carries a good part of the tear; with
+    // the right side light, it is met almost as if the tear were not there.
+    EXPECT_GT(even, 3.0);
+    EXPECT_LT(leaning, 0.5 * even);
+}
+
 TEST(WarpFit, RefusesWhatTheTablesCannotHold)
 {
     const WarpMap map = RasterMap(121, 69);
@@ -276,6 +311,22 @@ TEST(WarpFit, MapWithNothingValidOrAGridWithNoRoomSaySo)
     const WarpFitResult cramped = FitWarp(RasterMap(2, 2), 8, 8);
     EXPECT_FALSE(cramped.computed);
     EXPECT_EQ(cramped.residual.points, 0);
+}
+
+TEST(WarpMap, ReadsWeightsAsPositionsAndRefusesAWeightArrayOfAnotherSize)
+{
+    WarpMap map = RasterMap(2, 2);
+    map.weight = {1.0f, 3.0f, 0.0f, -2.0f};
+    double px = 0, py = 0, pw = 0;
+    ASSERT_TRUE(map.At(8.0, 0.0, px, py, pw));
+    EXPECT_DOUBLE_EQ(pw, 2.0);
+    // A negative weight reads as none.
+    ASSERT_TRUE(map.At(8.0, 16.0, px, py, pw));
+    EXPECT_DOUBLE_EQ(pw, 0.0);
+    ASSERT_TRUE(map.At(0.0, 8.0, px, py, pw));
+    EXPECT_DOUBLE_EQ(pw, 0.5);
+    map.weight.pop_back();
+    EXPECT_FALSE(map.WellFormed());
 }
 
 TEST(WarpMap, ReadsBilinearlyAndExtendsToTheNextMeshEntry)
