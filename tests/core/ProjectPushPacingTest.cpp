@@ -238,3 +238,46 @@ TEST_F(ProjectPushPacingTest, EachChannelGetsItsLinesInOrderWithTheirGaps)
     }
     ExpectNoFailure();
 }
+
+TEST_F(ProjectPushPacingTest, AnOverlapResetThatAPushOvertakesSendsItsLastLinesAfterThePush)
+{
+    // The operator resets CH 2's overlaps; while the reset waits for the box
+    // to take its first line, the values are sent to the box as a project
+    // load sends them. The box answers that line only once the push is
+    // sending its own lines.
+    state().CurrentChannel = 1;
+    box->HoldReplies(0x3001, 1);
+    bool pushStarted = false, answered = false;
+    ctx().pause = [&](int ms) {
+        if (!pushStarted) {
+            pushStarted = true;
+            EXPECT_TRUE(tool->projectPush().SendValues());
+        }
+        if (!answered && ctx().Diverted() != nullptr) {
+            answered = true;
+            box->ReleaseHeld();
+        }
+        WaitUntilReplyOnItsWay();
+        timers.Advance(ms);
+    };
+    tool->videoWall().ResetOverLap();
+    ASSERT_TRUE(answered);
+    // The reset does not wait for the push: its last three lines wait
+    // behind it, each behind the acknowledgement of the one before.
+    EXPECT_TRUE(tool->runner().HasKind(BoxOperation::Kind::ProjectPush));
+    ASSERT_TRUE(RunUntilIdle());
+    ExpectNoFailure();
+
+    // CH 2's overlap lines as the box took them.
+    std::vector<std::string> overlaps;
+    for (const TextLine& line : box->TextLines())
+        if (line.channel == 1 && (line.mnemonic == "OLE" || line.mnemonic == "ORE" ||
+                                  line.mnemonic == "OTE" || line.mnemonic == "OBE"))
+            overlaps.push_back(line.text);
+    const std::vector<std::string> wanted = {
+        // The reset's first line, the push's four (the reset had put them
+        // to 0 before the push recorded them), the reset's last three.
+        "S00OLE+000", "S00OLE+000", "S00ORE+000", "S00OTE+000",
+        "S00OBE+000", "S00ORE+000", "S00OTE+000", "S00OBE+000"};
+    EXPECT_EQ(overlaps, wanted);
+}
