@@ -16,8 +16,14 @@ namespace zevir::align {
 namespace {
 
 constexpr int SeamSamples = 24;
-// The weight of the band around the content in the lighter of the two fits.
-constexpr float BandWeight = 0.1f;
+// How a channel's target weighs the band around the content and the
+// entries beyond it (0: not a target at all) against the content's own.
+struct TargetWeights {
+    float band = 1.0f;
+    float far = 0.0f;
+};
+// The fits tried for each channel, the one closest where content shows kept.
+constexpr TargetWeights Candidates[] = {{0.1f, 0.0f}, {0.3f, 0.0f}, {1.0f, 0.0f}, {0.1f, 0.01f}};
 
 std::string Name(int channel)
 {
@@ -33,9 +39,10 @@ cv::Point2d ContentOf(const cv::Rect2d& rect, QSize output, cv::Point2d s)
 
 // The target of a channel: per raster point of its output, the content
 // position its content rectangle puts there. Entries in the band around the
-// content weigh `bandWeight`, those over the content 1.
+// content weigh `bandWeight`, those beyond it `farWeight`, those over the
+// content 1.
 WarpMap TargetMap(const ProjectorModel& model, const cv::Rect2d& rect, QSize output,
-                  float bandWeight)
+                  float bandWeight, float farWeight)
 {
     WarpMap map;
     const int step = MeshTable::PixelsPerPoint;
@@ -58,7 +65,8 @@ WarpMap TargetMap(const ProjectorModel& model, const cv::Rect2d& rect, QSize out
     // it, so the first entry past the content's edge must be known, and it
     // lies within one step of the edge. Entries further out show nothing of
     // the content; near the edge of the warped grid the tables cannot follow
-    // them, and as targets they would only pull the fit away from the content.
+    // them, and as full targets they would only pull the fit away from the
+    // content: they are known only with `farWeight` above 0.
     const double bandX = 1.1 * step;
     const double bandY = 1.1 * step;
     for (int j = 0; j < map.rows; ++j)
@@ -74,10 +82,13 @@ WarpMap TargetMap(const ProjectorModel& model, const cv::Rect2d& rect, QSize out
             const double bx = bandX * sx, by = bandY * sy;
             const bool known = p.x > -0.5 - bx && p.y > -0.5 - by &&
                                p.x < output.width() - 0.5 + bx && p.y < output.height() - 0.5 + by;
-            map.Set(i, j, static_cast<float>(p.x), static_cast<float>(p.y), known);
+            map.Set(i, j, static_cast<float>(p.x), static_cast<float>(p.y),
+                    known || farWeight > 0.0f);
+            if (!known)
+                map.weight[map.Index(i, j)] = farWeight;
             const bool content = p.x > -0.5 && p.y > -0.5 && p.x < output.width() - 0.5 &&
                                  p.y < output.height() - 0.5;
-            if (!content)
+            if (!content && known)
                 map.weight[map.Index(i, j)] = bandWeight;
         }
     return map;
@@ -158,6 +169,16 @@ double LargestShownError(const WarpMap& target, const MeshTable& mx, const MeshT
                 worst = std::max(worst, std::hypot(tx - target.x[k], ty - target.y[k]));
         }
     return worst;
+}
+
+// The map without the entries that weigh `farWeight` (none when it is 0).
+WarpMap WithoutFar(WarpMap map, float farWeight)
+{
+    if (farWeight > 0.0f)
+        for (std::size_t k = 0; k < map.valid.size() && k < map.weight.size(); ++k)
+            if (map.weight[k] == farWeight)
+                map.valid[k] = 0;
+    return map;
 }
 
 bool ForgetUnreachable(WarpMap& map, const MeshTable& mx, const MeshTable& my)
@@ -349,13 +370,16 @@ AlignResult SolveAlignment(const std::array<ChannelCaptures, LayoutChannels>& ca
         const QSize output = captures[i].output;
         WarpFitOptions fitOptions;
         fitOptions.mode = options.mode;
-        // Two fits: one that weighs the band around the content lightly, so
-        // that the content's own entries are met more closely, and one that
-        // weighs every entry alike, which stays safe where the light band
-        // lets the grid's edge wander. The one closer over the content wins.
+        // Several fits: a band around the content that weighs little lets
+        // the content's own entries be met more closely, one that weighs as
+        // much keeps the grid's edge from wandering, and the entries beyond
+        // the band, faintly weighed, hold the grid together where the
+        // content leaves much of the output unused. The one closest where
+        // content shows wins.
         std::optional<double> best;
-        for (const float band : {BandWeight, 1.0f}) {
-            WarpMap target = TargetMap(*models[i], ch.content, output, band);
+        for (const TargetWeights& weights : Candidates) {
+            WarpMap target =
+                TargetMap(*models[i], ch.content, output, weights.band, weights.far);
             if (options.seamShare > 0.0)
                 LeanOnNeighbours(target, c, layout.channels[i].neighbour, models,
                                  result.channels, captures, options.seamShare);
@@ -382,6 +406,9 @@ AlignResult SolveAlignment(const std::array<ChannelCaptures, LayoutChannels>& ca
                 continue;
             best = worst;
             ch.fit = fit;
+            // The residual the operator reads is the one over the content
+            // and its band; the faint entries beyond only steadied the fit.
+            ch.fit.residual = MeasureWarpResidual(scratch, WithoutFar(target, weights.far));
             ch.meshX = scratch.MeshX;
             ch.meshY = scratch.MeshY;
         }

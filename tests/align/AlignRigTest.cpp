@@ -80,11 +80,14 @@ const Outcome& Measure(const RigCase& rigCase)
 class AlignOnRig : public ::testing::TestWithParam<RigCase> {};
 
 // Every output pixel drawn from inside the warp grid lands where its content
-// rectangle puts the content it shows: within half an output pixel RMS; and
-// neighbours put the same content within half a pixel of each other on
-// average. (The box's grid points are whole pixels, so each channel carries
-// up to half a pixel of rounding of its own.)
-TEST_P(AlignOnRig, ContentLandsWhereItsRectangleSays)
+// rectangle puts the content it shows: within half an output pixel RMS and
+// 1.5 pixels at worst. Neighbours put the same content within half a pixel
+// of each other on average and one pixel at worst. (The box's grid points
+// are whole pixels, so each channel carries up to half a pixel of rounding
+// of its own; each channel's target leans half-way towards where the
+// neighbour fitted before it really shows the shared content, so that the
+// two roundings do not add up across the seam.)
+TEST_P(AlignOnRig, ContentAndSeamsLandWithinTheLimits)
 {
     const Outcome& o = Measure(GetParam());
     ASSERT_TRUE(o.error.empty()) << o.error;
@@ -97,54 +100,42 @@ TEST_P(AlignOnRig, ContentLandsWhereItsRectangleSays)
         EXPECT_LE(r.y + r.height, 1.0);
         EXPECT_GT(e.pixels, 5000) << "CH " << c + 1;
         EXPECT_LE(e.rms, 0.5) << "CH " << c + 1;
-        RecordProperty("ch" + std::to_string(c + 1) + "_max_px", std::to_string(e.max));
+        EXPECT_LE(e.max, 1.5) << "CH " << c + 1;
     }
     EXPECT_EQ(o.seams.size(), GetParam().arrangement == Arrangement::Row1x4 ? 3u : 4u);
     for (const Seam& s : o.seams) {
         EXPECT_GT(s.samples, 20) << "CH " << s.a + 1 << " and CH " << s.b + 1;
         EXPECT_LE(s.mean, 0.5) << "CH " << s.a + 1 << " and CH " << s.b + 1;
-    }
-}
-
-// Neighbours put every shared screen point within one output pixel of each
-// other: each channel's target leans half-way towards where the neighbour
-// fitted before it really shows the content, so that the two whole-pixel
-// roundings do not add up across the seam.
-TEST_P(AlignOnRig, EverySeamPointWithinOnePixel)
-{
-    const Outcome& o = Measure(GetParam());
-    ASSERT_TRUE(o.error.empty()) << o.error;
-    for (const Seam& s : o.seams) {
-        EXPECT_GT(s.samples, 20) << "CH " << s.a + 1 << " and CH " << s.b + 1;
         EXPECT_LE(s.max, 1.0) << "CH " << s.a + 1 << " and CH " << s.b + 1;
     }
 }
 
-// Every output pixel drawn from inside the warp grid within 1.5 pixels of
-// where its content belongs.
-TEST_P(AlignOnRig, EveryPixelWithinOnePointFivePixels)
+std::string RigName(const ::testing::TestParamInfo<RigCase>& info)
 {
-    const Outcome& o = Measure(GetParam());
-    ASSERT_TRUE(o.error.empty()) << o.error;
-    for (int c = 0; c < 4; ++c)
-        EXPECT_LE(o.content[static_cast<std::size_t>(c)].max, 1.5) << "CH " << c + 1;
+    return std::string(info.param.arrangement == Arrangement::Row1x4 ? "Row1x4" : "Block2x2") +
+           "Seed" + std::to_string(info.param.seed);
 }
 
-// The 2x2 rig of seed 7 has a narrow overlap between CH 2 and CH 4 (about
-// 15 content pixels, less than one raster cell): its seam is measured in
-// the cells that straddle the content's edge.
+// Seed 7's 2x2 rig overlaps CH 2 and CH 4 by about 15 content pixels, less
+// than one raster cell: its seam is measured in the cells that straddle the
+// content's edge. Seed 23's CH 1 leaves much of its output beside the screen.
 INSTANTIATE_TEST_SUITE_P(Seeds, AlignOnRig,
                          ::testing::Values(RigCase{Arrangement::Row1x4, 3},
+                                           RigCase{Arrangement::Row1x4, 17},
+                                           RigCase{Arrangement::Row1x4, 23},
                                            RigCase{Arrangement::Block2x2, 7},
-                                           RigCase{Arrangement::Block2x2, 13}));
+                                           RigCase{Arrangement::Block2x2, 13},
+                                           RigCase{Arrangement::Block2x2, 29}),
+                         RigName);
 // Two 1x4 rigs where the limits are not met yet: seed 5 puts one point of
 // the CH 3-CH 4 seam 1.10 pixels apart, seed 11 one pixel of CH 2 1.84
-// pixels off (its projector leaves the screen's top edge barely covered and
-// the grid's top row cannot follow there). Run with
+// pixels off (its projector barely covers the screen's top edge, and the
+// grid's top row cannot follow there). Run with
 // --gtest_also_run_disabled_tests to see them.
 INSTANTIATE_TEST_SUITE_P(DISABLED_NotYet, AlignOnRig,
                          ::testing::Values(RigCase{Arrangement::Row1x4, 5},
-                                           RigCase{Arrangement::Row1x4, 11}));
+                                           RigCase{Arrangement::Row1x4, 11}),
+                         RigName);
 
 } // namespace
 } // namespace zevir
