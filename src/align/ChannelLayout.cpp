@@ -19,6 +19,7 @@ constexpr int MinBlend = 50, MaxBlend = 800;
 struct Footprint {
     double leftMax = -1e9, rightMin = 1e9, topMax = -1e9, bottomMin = 1e9;
     cv::Point2d centre;
+    cv::Point2d size; // across and down through the centre, screen units
     double pixelsPerUnitX = 0, pixelsPerUnitY = 0;
 };
 
@@ -49,6 +50,8 @@ Footprint Measure(const ProjectorModel& m)
             f.bottomMin = std::min(f.bottomMin, b.y);
     }
     f.centre = m.ToScreen({w / 2, h / 2});
+    f.size = {std::abs(m.ToScreen({w, h / 2}).x - m.ToScreen({0, h / 2}).x),
+              std::abs(m.ToScreen({w / 2, h}).y - m.ToScreen({w / 2, 0}).y)};
     const cv::Point2d dx = m.ToScreen({w / 2 + 1, h / 2}) - f.centre;
     const cv::Point2d dy = m.ToScreen({w / 2, h / 2 + 1}) - f.centre;
     f.pixelsPerUnitX = 1.0 / std::max(1e-12, std::hypot(dx.x, dx.y));
@@ -95,14 +98,19 @@ Layout PlanLayout(const std::array<const ProjectorModel*, LayoutChannels>& model
         return out;
     }
     std::vector<double> xs, ys;
+    cv::Point2d size(0, 0);
     for (int c : used) {
-        xs.push_back(foot[static_cast<std::size_t>(c)].centre.x);
-        ys.push_back(foot[static_cast<std::size_t>(c)].centre.y);
+        const Footprint& f = foot[static_cast<std::size_t>(c)];
+        xs.push_back(f.centre.x);
+        ys.push_back(f.centre.y);
+        size += f.size / static_cast<double>(used.size());
     }
     // Centres of one column differ by the projectors' tilt; of two columns
-    // by most of a footprint.
-    const std::vector<int> col = Group(xs, 0.12, out.columns);
-    const std::vector<int> row = Group(ys, 0.12, out.rows);
+    // by most of a footprint. Screen units differ across and down (a row of
+    // four spans 0..1 across in four footprints and down in less than one),
+    // so the gap is measured in footprints.
+    const std::vector<int> col = Group(xs, 0.5 * size.x, out.columns);
+    const std::vector<int> row = Group(ys, 0.5 * size.y, out.rows);
     std::vector<int> cell(static_cast<std::size_t>(out.columns * out.rows), -1);
     for (std::size_t k = 0; k < used.size(); ++k) {
         auto& slot = cell[static_cast<std::size_t>(row[k] * out.columns + col[k])];

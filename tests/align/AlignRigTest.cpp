@@ -119,22 +119,32 @@ std::string RigName(const ::testing::TestParamInfo<RigCase>& info)
 // Seed 7's 2x2 rig overlaps CH 2 and CH 4 by about 15 content pixels, less
 // than one raster cell: its seam is measured in the cells that straddle the
 // content's edge. Seed 23's CH 1 leaves much of its output beside the screen.
+// Seed 2's projectors are pitched apart by a sixth of the screen's height:
+// still one row.
 INSTANTIATE_TEST_SUITE_P(Seeds, AlignOnRig,
-                         ::testing::Values(RigCase{Arrangement::Row1x4, 3},
+                         ::testing::Values(RigCase{Arrangement::Row1x4, 2},
+                                           RigCase{Arrangement::Row1x4, 3},
                                            RigCase{Arrangement::Row1x4, 17},
                                            RigCase{Arrangement::Row1x4, 23},
                                            RigCase{Arrangement::Block2x2, 7},
                                            RigCase{Arrangement::Block2x2, 13},
                                            RigCase{Arrangement::Block2x2, 29}),
                          RigName);
-// Two 1x4 rigs where the limits are not met yet: seed 5 puts one point of
-// the CH 3-CH 4 seam 1.10 pixels apart, seed 11 one pixel of CH 2 1.84
-// pixels off (its projector barely covers the screen's top edge, and the
-// grid's top row cannot follow there). Run with
-// --gtest_also_run_disabled_tests to see them.
+// Rigs where a limit is not met yet. Of 28 rigs tried (1x4 seeds 1-6, 8-12,
+// 14-18 and 23; 2x2 seeds 1, 3-9, 12, 13 and 29) 15 meet every limit. The
+// misses lie where content is drawn from raster points beyond the grid's
+// outer lines, which the tables extrapolate from the outermost curve
+// segments: at a content edge close to the grid's corner (1x4 seed 11: one
+// pixel of CH 2 1.84 pixels off; seeds 4 and 12: 2.9 and 3.3) and across
+// overlaps a few content pixels narrow (2x2 seed 1: CH 2-CH 4 1.9 pixels
+// apart). Run with --gtest_also_run_disabled_tests to see them.
 INSTANTIATE_TEST_SUITE_P(DISABLED_NotYet, AlignOnRig,
-                         ::testing::Values(RigCase{Arrangement::Row1x4, 5},
-                                           RigCase{Arrangement::Row1x4, 11}),
+                         ::testing::Values(RigCase{Arrangement::Row1x4, 4},
+                                           RigCase{Arrangement::Row1x4, 5},
+                                           RigCase{Arrangement::Row1x4, 11},
+                                           RigCase{Arrangement::Row1x4, 12},
+                                           RigCase{Arrangement::Block2x2, 1},
+                                           RigCase{Arrangement::Block2x2, 3}),
                          RigName);
 
 } // namespace
