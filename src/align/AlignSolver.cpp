@@ -1,5 +1,6 @@
 #include "align/AlignSolver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -9,13 +10,23 @@
 #include "align/MeshLookup.h"
 #include "align/PatternSet.h"
 #include "align/ProjectorModel.h"
+#include "warp/GridModes.h"
 #include "warp/WarpCalculator.h"
+#include "warp/WarpMathError.h"
+#include "warp/WarpModel.h"
 
 namespace zevir::align {
 
 namespace {
 
 constexpr int SeamSamples = 24;
+// The polish of a fit that misses by more than PolishAbove output pixels
+// where content shows: moves at most, the control points tried around the
+// entry, and the share of the squared misses it may give up.
+constexpr double PolishAbove = 1.5;
+constexpr int PolishMoves = 32;
+constexpr std::size_t PolishPoints = 9;
+constexpr double PolishAllowance = 0.05;
 // How a channel's target weighs the band around the content and the
 // entries beyond it (0: not a target at all) against the content's own.
 struct TargetWeights {
@@ -146,31 +157,6 @@ void LeanOnNeighbours(WarpMap& map, int c, const std::array<int, 4>& neighbours,
         }
 }
 
-// The largest distance between tables and target over the entries that
-// show content: those over the content, and those of the band whose table
-// position lies inside the picture after all.
-double LargestShownError(const WarpMap& target, const MeshTable& mx, const MeshTable& my,
-                         QSize output)
-{
-    double worst = 0.0;
-    for (int j = 0; j < target.rows && j < MeshTable::Rows; ++j)
-        for (int i = 0; i < target.columns && i < MeshTable::Cols; ++i) {
-            const std::size_t k = target.Index(i, j);
-            if (!target.valid[k])
-                continue;
-            const double tx = DecodeMeshWord(mx.at(i, j)) / double(MeshTable::SubPixels);
-            const double ty = DecodeMeshWord(my.at(i, j)) / double(MeshTable::SubPixels);
-            auto inside = [&](double x, double y) {
-                return x > -0.5 && y > -0.5 && x < output.width() - 0.5 &&
-                       y < output.height() - 0.5;
-            };
-            const bool shown = inside(target.x[k], target.y[k]) || inside(tx, ty);
-            if (shown)
-                worst = std::max(worst, std::hypot(tx - target.x[k], ty - target.y[k]));
-        }
-    return worst;
-}
-
 // The map without the entries that weigh `farWeight` (none when it is 0).
 WarpMap WithoutFar(WarpMap map, float farWeight)
 {
@@ -179,6 +165,151 @@ WarpMap WithoutFar(WarpMap map, float farWeight)
             if (map.weight[k] == farWeight)
                 map.valid[k] = 0;
     return map;
+}
+
+// Per entry of a target map, output pixels per content pixel there: the
+// inverse of the map's slope, from its neighbours across and down.
+std::vector<cv::Matx22d> OutputPerContent(const WarpMap& map)
+{
+    std::vector<cv::Matx22d> out(map.x.size(), cv::Matx22d::eye());
+    for (int j = 0; j < map.rows; ++j)
+        for (int i = 0; i < map.columns; ++i) {
+            const int i0 = std::max(i - 1, 0), i1 = std::min(i + 1, map.columns - 1);
+            const int j0 = std::max(j - 1, 0), j1 = std::min(j + 1, map.rows - 1);
+            if (i0 == i1 || j0 == j1)
+                continue;
+            const std::size_t a = map.Index(i0, j), b = map.Index(i1, j);
+            const std::size_t c = map.Index(i, j0), d = map.Index(i, j1);
+            const double sx = (i1 - i0) * map.spacingX, sy = (j1 - j0) * map.spacingY;
+            const cv::Matx22d slope((map.x[b] - map.x[a]) / sx, (map.x[d] - map.x[c]) / sy,
+                                    (map.y[b] - map.y[a]) / sx, (map.y[d] - map.y[c]) / sy);
+            if (std::abs(cv::determinant(slope)) > 1e-9)
+                out[map.Index(i, j)] = slope.inv();
+        }
+    return out;
+}
+
+// How far the tables miss the target over the entries that show content:
+// those over the content, and those of the band whose table position lies
+// inside the picture after all. In output pixels through
+// `outputPerContent`; in content pixels when that is empty.
+struct ShownMisses {
+    double largest = 0.0;
+    int column = 0, row = 0; // the raster entry of the largest
+};
+
+ShownMisses MeasureShown(const WarpMap& target, const std::vector<cv::Matx22d>& outputPerContent,
+                         const MeshTable& mx, const MeshTable& my, QSize output)
+{
+    ShownMisses out;
+    auto inside = [&](double x, double y) {
+        return x > -0.5 && y > -0.5 && x < output.width() - 0.5 && y < output.height() - 0.5;
+    };
+    for (int j = 0; j < target.rows && j < MeshTable::Rows; ++j)
+        for (int i = 0; i < target.columns && i < MeshTable::Cols; ++i) {
+            const std::size_t k = target.Index(i, j);
+            if (!target.valid[k])
+                continue;
+            const double tx = DecodeMeshWord(mx.at(i, j)) / double(MeshTable::SubPixels);
+            const double ty = DecodeMeshWord(my.at(i, j)) / double(MeshTable::SubPixels);
+            if (!inside(target.x[k], target.y[k]) && !inside(tx, ty))
+                continue;
+            const cv::Vec2d apart(tx - target.x[k], ty - target.y[k]);
+            const cv::Vec2d miss = outputPerContent.empty() ? apart : outputPerContent[k] * apart;
+            const double d = std::hypot(miss[0], miss[1]);
+            if (d > out.largest) {
+                out.largest = d;
+                out.column = i;
+                out.row = j;
+            }
+        }
+    return out;
+}
+
+// The tables of the current channel's points; false when they do not compute.
+bool Compute(ToolState& state)
+{
+    RenewGrid(state);
+    try {
+        CalcWarpTable(state);
+    } catch (const WarpMathError&) {
+        return false;
+    }
+    return true;
+}
+
+// Sum of the squared distances between tables and map where the map is known.
+double Squares(const ToolState& state, const WarpMap& map)
+{
+    const WarpResidual r = MeasureWarpResidual(state, map);
+    return r.rms * r.rms * r.points;
+}
+
+// For a fit (its tables in `scratch`) that misses by more than PolishAbove
+// output pixels where content shows: one-pixel moves of the control points
+// nearest the entry that misses most, each tried through the computation;
+// the best move is kept while that largest miss falls and the squared misses
+// over `kept` (the content and its band, unweighted) stay within
+// PolishAllowance of where they began. The fit lowers its own peak on the
+// weighted target, where a band entry counts little; here every entry that
+// shows content counts in full. Returns whether a point moved; the tables
+// in `scratch` are those of the points kept.
+bool PolishShown(ToolState& scratch, const WarpMap& wanted, const WarpMap& kept, QSize output)
+{
+    ChannelState& ch = scratch.current();
+    const int mode = SafeGridMode(ch.GridMode);
+    if (mode == 0)
+        return false; // the corners carry a 2x2 warp; left as fitted
+    const std::vector<cv::Matx22d> scale = OutputPerContent(wanted);
+    ShownMisses now = MeasureShown(wanted, scale, scratch.MeshX, scratch.MeshY, output);
+    if (now.largest <= PolishAbove)
+        return false;
+    bool moved = false;
+    const double allowed = Squares(scratch, kept) * (1.0 + PolishAllowance);
+    for (int move = 0; move < PolishMoves && now.largest > PolishAbove; ++move) {
+        const cv::Point2d at(now.column * MeshTable::PixelsPerPoint,
+                             now.row * MeshTable::PixelsPerPoint);
+        std::vector<std::pair<double, std::pair<int, int>>> nearest;
+        for (int c = 0; c < GridSize; ++c)
+            for (int r = 0; r < GridSize; ++r)
+                if (IsControlPoint(mode, c, r)) {
+                    const PointF& p = ch.ControlGrid[static_cast<std::size_t>(c)]
+                                                    [static_cast<std::size_t>(r)];
+                    nearest.push_back({std::hypot(p.x - at.x, p.y - at.y), {c, r}});
+                }
+        const auto tried = std::min<std::size_t>(nearest.size(), PolishPoints);
+        std::partial_sort(nearest.begin(), nearest.begin() + static_cast<std::ptrdiff_t>(tried),
+                          nearest.end());
+        std::optional<ShownMisses> best;
+        Offset* bestPoint = nullptr;
+        Offset bestOffset{};
+        for (std::size_t n = 0; n < tried; ++n) {
+            const auto [c, r] = nearest[n].second;
+            Offset& o = ch.GridOffset[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)];
+            const Offset before = o;
+            for (const Offset d : {Offset{1, 0}, Offset{-1, 0}, Offset{0, 1}, Offset{0, -1}}) {
+                o = Offset{before.dx + d.dx, before.dy + d.dy};
+                if (!Compute(scratch))
+                    continue;
+                const ShownMisses m =
+                    MeasureShown(wanted, scale, scratch.MeshX, scratch.MeshY, output);
+                if (m.largest < now.largest && (!best || m.largest < best->largest) &&
+                    Squares(scratch, kept) <= allowed) {
+                    best = m;
+                    bestPoint = &o;
+                    bestOffset = o;
+                }
+            }
+            o = before;
+        }
+        if (!best)
+            break;
+        *bestPoint = bestOffset;
+        now = *best;
+        moved = true;
+    }
+    Compute(scratch);
+    return moved;
 }
 
 bool ForgetUnreachable(WarpMap& map, const MeshTable& mx, const MeshTable& my)
@@ -401,14 +532,22 @@ AlignResult SolveAlignment(const std::array<ChannelCaptures, LayoutChannels>& ca
             }
             if (!fit.computed)
                 continue;
-            const double worst = LargestShownError(wanted, scratch.MeshX, scratch.MeshY, output);
+            const WarpMap kept = WithoutFar(target, weights.far);
+            const bool polished = PolishShown(scratch, wanted, kept, output);
+            // The fits are compared on the content's own pixels.
+            const double worst =
+                MeasureShown(wanted, {}, scratch.MeshX, scratch.MeshY, output).largest;
             if (best && worst >= *best)
                 continue;
             best = worst;
             ch.fit = fit;
+            if (polished) {
+                ch.fit = ReadWarpFit(scratch);
+                ch.fit.computed = true;
+            }
             // The residual the operator reads is the one over the content
             // and its band; the faint entries beyond only steadied the fit.
-            ch.fit.residual = MeasureWarpResidual(scratch, WithoutFar(target, weights.far));
+            ch.fit.residual = MeasureWarpResidual(scratch, kept);
             ch.meshX = scratch.MeshX;
             ch.meshY = scratch.MeshY;
         }

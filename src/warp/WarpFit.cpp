@@ -82,13 +82,21 @@ WarpFitResult FitWarp(const WarpMap& map, std::int32_t outputWidth, std::int32_t
     if (!solver.Solve(StartingOffsets(problem, map), passes, best) || !problem.Compute(best))
         return result;
 
+    result = ReadWarpFit(problem.State());
     result.computed = true;
     result.residual = problem.Targets().Residual(problem.State());
-    const ChannelState& ch = problem.Channel();
-    if (problem.CornersOnly()) {
-        for (int k = 0; k < CornerCount; ++k)
-            result.cornerOffset[static_cast<std::size_t>(k)] =
-                ch.CornerOffset[static_cast<std::size_t>(k)];
+    return result;
+}
+
+WarpFitResult ReadWarpFit(const ToolState& state)
+{
+    WarpFitResult result;
+    const ChannelState& ch = state.current();
+    result.mode = GridModeFrom(ch.GridMode);
+    result.outputWidth = ch.OutputWidth;
+    result.outputHeight = ch.OutputHeight;
+    if (result.mode == GridMode::Grid2x2) {
+        result.cornerOffset = ch.CornerOffset;
         return result;
     }
     // The control points exactly; the derived ones where the computation put

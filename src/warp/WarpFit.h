@@ -77,6 +77,10 @@ struct WarpFitResult {
 WarpFitResult FitWarp(const WarpMap& map, std::int32_t outputWidth, std::int32_t outputHeight,
                       const WarpFitOptions& options = {});
 
+// The current channel's warp as a fit gives it (mode, resolution, offsets;
+// not computed, no residual): what ApplyWarpFit puts back.
+WarpFitResult ReadWarpFit(const ToolState& state);
+
 // Puts a fit into the current channel as Load Setting puts a stored warp:
 // mode, resolution (lattice and identity tables), offsets, RenewGrid. The
 // caller runs CalcWarpTable (and the upload) afterwards.

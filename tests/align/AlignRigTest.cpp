@@ -120,10 +120,12 @@ std::string RigName(const ::testing::TestParamInfo<RigCase>& info)
 // than one raster cell: its seam is measured in the cells that straddle the
 // content's edge. Seed 23's CH 1 leaves much of its output beside the screen.
 // Seed 2's projectors are pitched apart by a sixth of the screen's height:
-// still one row.
+// still one row. Seed 14 puts a pixel 2.8 pixels off unless the fits that
+// miss by more than 1.5 pixels are polished.
 INSTANTIATE_TEST_SUITE_P(Seeds, AlignOnRig,
                          ::testing::Values(RigCase{Arrangement::Row1x4, 2},
                                            RigCase{Arrangement::Row1x4, 3},
+                                           RigCase{Arrangement::Row1x4, 14},
                                            RigCase{Arrangement::Row1x4, 17},
                                            RigCase{Arrangement::Row1x4, 23},
                                            RigCase{Arrangement::Block2x2, 7},
@@ -131,12 +133,12 @@ INSTANTIATE_TEST_SUITE_P(Seeds, AlignOnRig,
                                            RigCase{Arrangement::Block2x2, 29}),
                          RigName);
 // Rigs where a limit is not met yet. Of 28 rigs tried (1x4 seeds 1-6, 8-12,
-// 14-18 and 23; 2x2 seeds 1, 3-9, 12, 13 and 29) 15 meet every limit. The
+// 14-18 and 23; 2x2 seeds 1, 3-9, 12, 13 and 29) 17 meet every limit. The
 // misses lie where content is drawn from raster points beyond the grid's
 // outer lines, which the tables extrapolate from the outermost curve
 // segments: at a content edge close to the grid's corner (1x4 seed 11: one
-// pixel of CH 2 1.84 pixels off; seeds 4 and 12: 2.9 and 3.3) and across
-// overlaps a few content pixels narrow (2x2 seed 1: CH 2-CH 4 1.9 pixels
+// pixel of CH 2 1.84 pixels off; seeds 4 and 12: 1.6 and 2.2) and across
+// overlaps a few content pixels narrow (2x2 seed 1: CH 2-CH 4 2.8 pixels
 // apart). Run with --gtest_also_run_disabled_tests to see them.
 INSTANTIATE_TEST_SUITE_P(DISABLED_NotYet, AlignOnRig,
                          ::testing::Values(RigCase{Arrangement::Row1x4, 4},
