@@ -26,6 +26,10 @@ bool BoxSimulator::Write(std::uint64_t generation, const std::uint8_t* data, std
 
         OutputReport in;
         in.bytes() = record.bytes;
+        if (silentFrom_ > 0 && log_.Count() + 1 >= silentFrom_) {
+            faults_.SetSilent(true);
+            silentFrom_ = 0;
+        }
         if (const auto reply = model_.Handle(in, length))
             Send(*reply);
         // Recorded last: whoever waits for the report finds its effects done.

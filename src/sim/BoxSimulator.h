@@ -92,6 +92,15 @@ class BoxSimulator {
     int PendingDrops() const { return faults_.PendingDrops(); }
     void SetSilent(bool silent) { faults_.SetSilent(silent); }
     bool IsSilent() const { return faults_.IsSilent(); }
+    // The box falls silent as it takes report number `n` since the last
+    // ClearReceived(): its reply to that report is already lost (0: never).
+    // Set from a test's thread after the report arrived, the silence could
+    // come after the box had answered it.
+    void SilentFromReport(std::size_t n)
+    {
+        std::lock_guard lock(mutex_);
+        silentFrom_ = n;
+    }
     // Unplugging loses the queued replies, fails every read and write of
     // the devices opened so far and tells the plug listeners.
     void Unplug();
@@ -182,6 +191,7 @@ class BoxSimulator {
     std::deque<Report::Bytes> held_;
     int readersWaiting_ = 0;
     bool readerHolding_ = false;
+    std::size_t silentFrom_ = 0;
 };
 
 } // namespace zevir

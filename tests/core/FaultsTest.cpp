@@ -92,8 +92,9 @@ TEST_F(FaultTest, SilenceAtAnyStepOfTheMeshUploadEndsIt)
     for (std::size_t step : {1u, 30u, 42u, 43u, 85u}) {
         box->ClearReceived();
         box->SetLatency(milliseconds(2));
+        box->SilentFromReport(step);
         tool->meshUpload().SendTable();
-        AfterReports(step, [&] { box->SetSilent(true); });
+        AfterReports(step, [] {});
         UntilAwaitingTheLastFrame();
         timers.operation().RunOut();
         EXPECT_FALSE(tool->meshUpload().running()) << step;
@@ -111,12 +112,12 @@ TEST_F(FaultTest, SilenceOrUnplugAtAnyStepOfSaveToBox)
             box->ClearReceived();
             box->SetLatency(milliseconds(2));
             view.messages.clear();
+            if (!unplug)
+                box->SilentFromReport(step);
             tool->saveToBox().BtnSaveMapClick(4);
             AfterReports(step, [&] {
                 if (unplug)
                     backendPtr->unplug();
-                else
-                    box->SetSilent(true);
             });
             if (!unplug) {
                 UntilAwaitingTheLastFrame();
