@@ -11,6 +11,7 @@
 #include "align/PatternSet.h"
 #include "align/ProjectorModel.h"
 #include "warp/GridModes.h"
+#include "warp/RasterTargets.h"
 #include "warp/WarpCalculator.h"
 #include "warp/WarpMathError.h"
 #include "warp/WarpModel.h"
@@ -238,10 +239,10 @@ bool Compute(ToolState& state)
     return true;
 }
 
-// Sum of the squared distances between tables and map where the map is known.
-double Squares(const ToolState& state, const WarpMap& map)
+// Sum of the squared distances between the tables and the targets.
+double Squares(const ToolState& state, const RasterTargets& targets)
 {
-    const WarpResidual r = MeasureWarpResidual(state, map);
+    const WarpResidual r = targets.Residual(state);
     return r.rms * r.rms * r.points;
 }
 
@@ -265,7 +266,9 @@ bool PolishShown(ToolState& scratch, const WarpMap& wanted, const WarpMap& kept,
     if (now.largest <= PolishAbove)
         return false;
     bool moved = false;
-    const double allowed = Squares(scratch, kept) * (1.0 + PolishAllowance);
+    // The raster entries of `kept`, gathered once for every move tried.
+    const RasterTargets keptTargets(kept, ch.LastMeshCol, ch.LastMeshRow);
+    const double allowed = Squares(scratch, keptTargets) * (1.0 + PolishAllowance);
     for (int move = 0; move < PolishMoves && now.largest > PolishAbove; ++move) {
         const cv::Point2d at(now.column * MeshTable::PixelsPerPoint,
                              now.row * MeshTable::PixelsPerPoint);
@@ -294,7 +297,7 @@ bool PolishShown(ToolState& scratch, const WarpMap& wanted, const WarpMap& kept,
                 const ShownMisses m =
                     MeasureShown(wanted, scale, scratch.MeshX, scratch.MeshY, output);
                 if (m.largest < now.largest && (!best || m.largest < best->largest) &&
-                    Squares(scratch, kept) <= allowed) {
+                    Squares(scratch, keptTargets) <= allowed) {
                     best = m;
                     bestPoint = &o;
                     bestOffset = o;
