@@ -1,7 +1,5 @@
 #include "videowall/VideoWall.h"
 
-#include <QCoreApplication>
-
 #include <algorithm>
 #include <memory>
 
@@ -59,35 +57,9 @@ void VideoWall::SendOverLapCoommamd(Side side, int value)
     ctx_.SendTextCommand(OverLaps[side].mnemonic, value, Context::Ack::Awaited);
 }
 
-void VideoWall::SendOverLapAndWait(int channel, Side side, int pauseMs)
-{
-    // Shared with the handler: a wait that outlives this call (it cannot, but
-    // the handler is kept by the runner) finds the flag still there.
-    auto ended = std::make_shared<bool>(false);
-    // A project push that started while this reset waits holds the line
-    // behind it: the wait for the acknowledgement goes with the line, as a
-    // barrier in the held lines, instead of spinning here until the push ends.
-    if (LineScript* held = ctx_.Diverted()) {
-        held->Barrier();
-        ctx_.SendTextCommand(OverLaps[side].mnemonic, 0, Context::Ack::Awaited, channel);
-        return;
-    }
-    const bool sent =
-        ctx_.SendTextCommand(OverLaps[side].mnemonic, 0,
-                             Context::Ack::Awaited, channel, [ended](bool) { *ended = true; });
-    if (!sent)
-        return;
-    while (!*ended && ctx_.state.connected()) {
-        ctx_.Pause(pauseMs);
-        // Lets the reader hand over the acknowledgement (and the operator act).
-        if (QCoreApplication::instance() != nullptr)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-}
-
 void VideoWall::ResetOverLap()
 {
-    if (resetRunning_)
+    if (reset_.running)
         return;
     // Its lines wait for each other's acknowledgements, which would only come
     // once the project's lines have gone out.
@@ -97,16 +69,73 @@ void VideoWall::ResetOverLap()
              false});
         return;
     }
-    resetRunning_ = true;
     // The channel is fixed for the whole reset: a channel switch while it
-    // waits must not send the remaining lines to another channel.
-    const int channel = ctx_.state.CurrentChannel & 3;
-    ChannelState& ch = ctx_.state.channels.at(static_cast<std::size_t>(channel));
+    // runs must not send the remaining lines to another channel.
+    reset_.channel = ctx_.state.CurrentChannel & 3;
+    ChannelState& ch = ctx_.state.channels.at(static_cast<std::size_t>(reset_.channel));
     for (const Side side : AllCodes<Side>())
         OverLaps[side].in(ch) = 0;
-    for (const Side side : AllCodes<Side>())
-        SendOverLapAndWait(channel, side, side == Side::Left ? FirstAckPauseMs : AckPauseMs);
-    resetRunning_ = false;
+    reset_.running = true;
+    reset_.next = 0;
+    SendNextResetLine();
+}
+
+void VideoWall::SendNextResetLine()
+{
+    const auto sides = AllCodes<Side>();
+    while (reset_.next < sides.size()) {
+        const Side side = sides[reset_.next++];
+        // A project push that started while this reset runs holds the lines
+        // behind it: the rest of the reset goes there, each line behind the
+        // acknowledgement of the one before, and the reset is done here.
+        if (LineScript* held = ctx_.Diverted()) {
+            held->Barrier();
+            ctx_.SendTextCommand(OverLaps[side].mnemonic, 0, Context::Ack::Awaited,
+                                 reset_.channel);
+            continue;
+        }
+        const int line = ++reset_.line;
+        reset_.acked = reset_.paused = false;
+        const bool sent = ctx_.SendTextCommand(
+            OverLaps[side].mnemonic, 0, Context::Ack::Awaited, reset_.channel,
+            [self = self_, line](bool) {
+                VideoWall* wall = *self;
+                if (wall == nullptr || !wall->reset_.running || wall->reset_.line != line)
+                    return;
+                wall->reset_.acked = true;
+                // Not inside the runner's handler: the next line goes from
+                // the event loop.
+                if (wall->reset_.paused)
+                    Context::Later([self, line] {
+                        if (*self != nullptr && (*self)->reset_.line == line)
+                            (*self)->ResetLineDone();
+                    });
+            });
+        // A line that did not go out is not waited for.
+        if (!sent || ctx_.runner == nullptr)
+            continue;
+        const int pauseMs = side == Side::Left ? FirstAckPauseMs : AckPauseMs;
+        reset_.pause = ctx_.runner->MakeTimer();
+        reset_.pause->SetHandler([this, line] {
+            if (!reset_.running || reset_.line != line)
+                return;
+            reset_.paused = true;
+            if (reset_.acked)
+                ResetLineDone();
+        });
+        reset_.pause->Start(pauseMs);
+        return;
+    }
+    reset_.running = false;
+}
+
+void VideoWall::ResetLineDone()
+{
+    if (!reset_.running || !reset_.acked || !reset_.paused)
+        return;
+    // A second call for the same line finds it over.
+    ++reset_.line;
+    SendNextResetLine();
 }
 
 void VideoWall::VideoWallTabShown()

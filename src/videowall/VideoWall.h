@@ -1,11 +1,14 @@
 // Zoom, pan and overlap of the current channel's output for a video wall.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "blend/BlendZones.h"
 #include "link/Context.h"
+#include "link/SilenceTimer.h"
 #include "videowall/WallValues.h"
 #include "warp/BoxCursor.h"
 
@@ -15,7 +18,8 @@ class VideoWall {
   public:
     static constexpr int MaxZoom = wall_values::Zooms[Axis::Horizontal].max;
     static constexpr int MaxOverLap = wall_values::OverLaps[Side::Left].max;
-    // Pauses between looks at the acknowledgement of an overlap reset line.
+    // The least time from an overlap reset line to the next one: after the
+    // first line, after each of the others.
     static constexpr int FirstAckPauseMs = 50;
     static constexpr int AckPauseMs = 500;
 
@@ -25,6 +29,9 @@ class VideoWall {
         , zones_(context)
     {
     }
+    ~VideoWall() { *self_ = nullptr; }
+    VideoWall(const VideoWall&) = delete;
+    VideoWall& operator=(const VideoWall&) = delete;
 
     // The change handlers' half. A zoom change puts the pan of its axis back to 0.
     int StoreZoom(Axis axis, int position);
@@ -40,23 +47,39 @@ class VideoWall {
 
     // Sets the four overlaps to 0 and sends them left, right, top, bottom,
     // each after the box has taken the one before (or has stayed silent too
-    // long). Events are handled while it waits; a second call meanwhile is
+    // long) and at least a pause after it. Returns at once; the lines follow
+    // by the acknowledgements and a timer. A second call meanwhile is
     // ignored.
     void ResetOverLap();
-    bool resetRunning() const { return resetRunning_; }
+    bool resetRunning() const { return reset_.running; }
 
     // The page came to the front: pattern off, cursor off, marker off.
     void VideoWallTabShown();
 
   private:
-    // Sends one overlap line and waits, handling events, until the box has
-    // acknowledged it or the wait for it has ended (silence, link down).
-    void SendOverLapAndWait(int channel, Side side, int pauseMs);
+    // Sends the reset's next line; with none left, or the lines held behind
+    // a project push, the reset ends.
+    void SendNextResetLine();
+    // The line has been acknowledged (or its wait ended) and its pause is over.
+    void ResetLineDone();
 
     Context& ctx_;
     BoxCursor cursor_;
     BlendZones zones_;
-    bool resetRunning_ = false;
+    struct OverLapReset {
+        bool running = false;
+        int channel = 0;
+        std::size_t next = 0; // index into the sides, in sending order
+        bool acked = false;
+        bool paused = false;
+        // Told apart from a reset's earlier lines by their handlers.
+        int line = 0;
+        std::unique_ptr<SilenceTimer> pause;
+    };
+    OverLapReset reset_;
+    // Shared with the acknowledgement handlers, which the runner may keep
+    // longer than this object lives.
+    std::shared_ptr<VideoWall*> self_ = std::make_shared<VideoWall*>(this);
 };
 
 } // namespace zevir

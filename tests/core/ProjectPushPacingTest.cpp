@@ -247,23 +247,18 @@ TEST_F(ProjectPushPacingTest, AnOverlapResetThatAPushOvertakesSendsItsLastLinesA
     // sending its own lines.
     state().CurrentChannel = 1;
     box->HoldReplies(0x3001, 1);
-    bool pushStarted = false, answered = false;
-    ctx().pause = [&](int ms) {
-        if (!pushStarted) {
-            pushStarted = true;
-            EXPECT_TRUE(tool->projectPush().SendValues());
-        }
-        if (!answered && ctx().Diverted() != nullptr) {
-            answered = true;
-            box->ReleaseHeld();
-        }
-        WaitUntilReplyOnItsWay();
-        timers.Advance(ms);
-    };
     tool->videoWall().ResetOverLap();
-    ASSERT_TRUE(answered);
+    ASSERT_TRUE(tool->videoWall().resetRunning());
+    EXPECT_TRUE(tool->projectPush().SendValues());
+    ASSERT_NE(ctx().Diverted(), nullptr);
+    box->ReleaseHeld();
     // The reset does not wait for the push: its last three lines wait
     // behind it, each behind the acknowledgement of the one before.
+    for (int step = 0; step < 100 && tool->videoWall().resetRunning(); ++step) {
+        PumpReplies();
+        timers.AdvanceToNextGap();
+    }
+    EXPECT_FALSE(tool->videoWall().resetRunning());
     EXPECT_TRUE(tool->runner().HasKind(BoxOperation::Kind::ProjectPush));
     ASSERT_TRUE(RunUntilIdle());
     ExpectNoFailure();

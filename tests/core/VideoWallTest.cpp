@@ -1,5 +1,6 @@
 // Zoom, pan and overlap: the lines, the zoom-pan rule and the overlap reset
-// that waits for each acknowledgement (and gives up on a silent box).
+// that sends each side after the box took the one before and a pause (and
+// gives up on a silent box).
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -93,23 +94,58 @@ TEST_F(VideoWallTest, ZoomChangePutsThePanOfItsAxisBackToZero)
     EXPECT_EQ(ch().OverLapTop, -900);
 }
 
-TEST_F(VideoWallTest, OverlapResetSendsEachSideAfterTheBoxTookTheOneBefore)
+TEST_F(VideoWallTest, OverlapResetSendsEachSideAfterTheBoxTookTheOneBeforeAndAPause)
 {
     Connected(2);
     ScrambleOverLaps();
-    // A slow box: the first side is only taken after 300 ms.
+    timers.HoldGaps(true);
+    wall().ResetOverLap();
+    EXPECT_TRUE(OverLapsZero());
+    // The pause after each line, held here so that the box has long taken
+    // the line when it ends.
+    const std::vector<int> pauses{VideoWall::FirstAckPauseMs, VideoWall::AckPauseMs,
+                                  VideoWall::AckPauseMs, VideoWall::AckPauseMs};
+    for (std::size_t n = 0; n < pauses.size(); ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_EQ(box->ReceivedCount(), n + 1);
+        ManualSilenceTimer* pause = timers.runningGap();
+        ASSERT_NE(pause, nullptr);
+        EXPECT_EQ(pause->limitMs(), pauses[n]);
+        ASSERT_TRUE(PumpUntil([&] { return tool->runner().textAcksDue() == 0 && Drained(); }));
+        PumpReplies();
+        EXPECT_EQ(box->ReceivedCount(), n + 1);
+        EXPECT_TRUE(wall().resetRunning());
+        // Meanwhile the operator turns to another channel and clicks again:
+        // the reset goes on for its own channel, once.
+        state().CurrentChannel = 0;
+        wall().ResetOverLap();
+        ASSERT_TRUE(timers.AdvanceToNextGap());
+    }
+    EXPECT_FALSE(wall().resetRunning());
+    const auto frames = box->Received();
+    EXPECT_EQ(Lines(frames), resetLines);
+    for (const auto& f : frames)
+        EXPECT_EQ(f.bytes[proto::ChannelOffset], 2);
+    EXPECT_FALSE(state().waiting());
+}
+
+TEST_F(VideoWallTest, OverlapResetWaitsForTheBoxAfterThePause)
+{
+    Connected(2);
+    ScrambleOverLaps();
+    // A slow box: each side is only taken after 300 ms, long after the
+    // pauses (which pass at once here).
     box->SetLatency(300ms);
     wall().ResetOverLap();
+    EXPECT_TRUE(wall().resetRunning());
+    ASSERT_TRUE(PumpUntil([&] { return !wall().resetRunning(); }));
     const auto frames = box->Received();
     EXPECT_EQ(Lines(frames), resetLines);
     ASSERT_EQ(frames.size(), 4u);
-    EXPECT_GE(MsBetween(frames[0], frames[1]), 300);
-    EXPECT_GE(MsBetween(frames[1], frames[2]), 500);
-    EXPECT_GE(MsBetween(frames[2], frames[3]), 500);
-    for (const auto& f : frames)
-        EXPECT_EQ(f.bytes[proto::ChannelOffset], 2);
+    for (std::size_t n = 1; n < frames.size(); ++n)
+        EXPECT_GE(MsBetween(frames[n - 1], frames[n]), 300) << n;
     EXPECT_TRUE(OverLapsZero());
-    EXPECT_FALSE(state().waiting());
+    ASSERT_TRUE(PumpUntil([&] { return !state().waiting(); }));
     EXPECT_EQ(std::count_if(view.log.begin(), view.log.end(),
                             [](const std::string& l) { return l.find("Overlap") != l.npos; }),
               0);
@@ -126,6 +162,7 @@ TEST_F(VideoWallTest, OverlapResetGivesUpOnASilentBoxAndGoesOn)
     QObject::connect(&limit, &QTimer::timeout, [&] { timers.textAck().RunOut(); });
     limit.start(0);
     wall().ResetOverLap();
+    ASSERT_TRUE(PumpUntil([&] { return !wall().resetRunning(); }));
     EXPECT_EQ(Lines(box->Received()), resetLines);
     EXPECT_EQ(view.log.size(), logBefore + 4);
     EXPECT_NE(view.log.back().find("OBE"), std::string::npos);
@@ -134,25 +171,18 @@ TEST_F(VideoWallTest, OverlapResetGivesUpOnASilentBoxAndGoesOn)
     EXPECT_TRUE(OverLapsZero());
 }
 
-TEST_F(VideoWallTest, OverlapResetStopsWaitingWhenTheLinkGoesDown)
+TEST_F(VideoWallTest, OverlapResetEndsWhenTheLinkGoesDown)
 {
     Connected();
     box->SetSilent(true);
-    // The box goes once the reset waits for the first line's acknowledgement.
-    QTimer unplug;
-    QObject::connect(&unplug, &QTimer::timeout, [&] {
-        if (wall().resetRunning() && box->ReceivedCount() == 1 &&
-            tool->runner().textAcksDue() == 1) {
-            unplug.stop();
-            backendPtr->unplug();
-        }
-    });
-    unplug.start(0);
     wall().ResetOverLap();
-    EXPECT_FALSE(unplug.isActive());
+    // The box goes while the reset waits for the first line's acknowledgement.
+    ASSERT_EQ(box->ReceivedCount(), 1u);
+    ASSERT_EQ(tool->runner().textAcksDue(), 1u);
+    backendPtr->unplug();
+    ASSERT_TRUE(PumpUntil([&] { return !wall().resetRunning(); }));
     EXPECT_FALSE(state().connected());
     EXPECT_EQ(Lines(box->Received()), std::vector<std::string>{"S00OLE+000"});
-    EXPECT_FALSE(wall().resetRunning());
     EXPECT_TRUE(OverLapsZero());
 }
 
@@ -162,6 +192,7 @@ TEST_F(VideoWallTest, OverlapResetWithTheLinkDownOnlyClearsTheValues)
     ctx().pause = [&](int ms) { pauses.push_back(ms); };
     ScrambleOverLaps();
     wall().ResetOverLap();
+    EXPECT_FALSE(wall().resetRunning());
     EXPECT_TRUE(OverLapsZero());
     EXPECT_TRUE(pauses.empty());
     EXPECT_EQ(box->ReceivedCount(), 0u);

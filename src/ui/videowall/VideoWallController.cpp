@@ -117,7 +117,7 @@ void VideoWallController::ShowChannel()
 
 void VideoWallController::BtnOverLapResetClick()
 {
-    // The reset handles events while it waits; a second click meanwhile is ignored.
+    // A second click while the reset runs is ignored.
     if (wall_.resetRunning())
         return;
     for (const Side side : AllCodes<Side>())
