@@ -1,6 +1,7 @@
 #include "align/AlignSolver.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -24,7 +25,7 @@ constexpr int SeamSamples = 24;
 // The polish of a fit that misses by more than PolishAbove output pixels
 // where content shows: moves at most, the control points tried around the
 // entry, and the share of the squared misses it may give up.
-constexpr double PolishAbove = 1.5;
+constexpr double PolishAbove = 1.0;
 constexpr int PolishMoves = 32;
 constexpr std::size_t PolishPoints = 9;
 constexpr double PolishAllowance = 0.05;
@@ -190,39 +191,84 @@ std::vector<cv::Matx22d> OutputPerContent(const WarpMap& map)
     return out;
 }
 
-// How far the tables miss the target over the entries that show content:
-// those over the content, and those of the band whose table position lies
-// inside the picture after all. In output pixels through
+// How far the tables miss the target where they show content, cell by
+// raster cell. The box draws a pixel from the four entries around it,
+// blended by distance, and the target is smooth enough within a cell to be
+// blended likewise, so a pixel misses by the blend of its entries' misses.
+// Inside the content that blend is largest at an entry; a cell across the
+// content's edge is also looked at inside, at quarter steps, where the
+// content shows: a pixel there is drawn partly from an entry of the band,
+// whose miss counts as far as the pixel is drawn from it. A position counts
+// where the tables or the target put the picture. In output pixels through
 // `outputPerContent`; in content pixels when that is empty.
 struct ShownMisses {
     double largest = 0.0;
-    int column = 0, row = 0; // the raster entry of the largest
+    int column = 0, row = 0; // the raster entry that weighs most in the largest
 };
 
 ShownMisses MeasureShown(const WarpMap& target, const std::vector<cv::Matx22d>& outputPerContent,
                          const MeshTable& mx, const MeshTable& my, QSize output)
 {
     ShownMisses out;
-    auto inside = [&](double x, double y) {
-        return x > -0.5 && y > -0.5 && x < output.width() - 0.5 && y < output.height() - 0.5;
+    auto inside = [&](cv::Point2d p) {
+        return p.x > -0.5 && p.y > -0.5 && p.x < output.width() - 0.5 &&
+               p.y < output.height() - 0.5;
     };
-    for (int j = 0; j < target.rows && j < MeshTable::Rows; ++j)
-        for (int i = 0; i < target.columns && i < MeshTable::Cols; ++i) {
-            const std::size_t k = target.Index(i, j);
-            if (!target.valid[k])
-                continue;
-            const double tx = DecodeMeshWord(mx.at(i, j)) / double(MeshTable::SubPixels);
-            const double ty = DecodeMeshWord(my.at(i, j)) / double(MeshTable::SubPixels);
-            if (!inside(target.x[k], target.y[k]) && !inside(tx, ty))
-                continue;
-            const cv::Vec2d apart(tx - target.x[k], ty - target.y[k]);
-            const cv::Vec2d miss = outputPerContent.empty() ? apart : outputPerContent[k] * apart;
-            const double d = std::hypot(miss[0], miss[1]);
-            if (d > out.largest) {
-                out.largest = d;
-                out.column = i;
-                out.row = j;
+    const int columns = std::min(target.columns, MeshTable::Cols);
+    const int rows = std::min(target.rows, MeshTable::Rows);
+    constexpr int Steps = 4;
+    for (int j = 0; j + 1 < rows; ++j)
+        for (int i = 0; i + 1 < columns; ++i) {
+            std::array<std::size_t, 4> k{};
+            std::array<cv::Point2d, 4> table, wanted;
+            std::array<cv::Vec2d, 4> miss;
+            bool known = true;
+            int shows = 0;
+            for (int n = 0; n < 4; ++n) {
+                const int ci = i + (n & 1), rj = j + (n >> 1);
+                k[n] = target.Index(ci, rj);
+                if (!target.valid[k[n]]) {
+                    known = false;
+                    break;
+                }
+                table[n] = {DecodeMeshWord(mx.at(ci, rj)) / double(MeshTable::SubPixels),
+                            DecodeMeshWord(my.at(ci, rj)) / double(MeshTable::SubPixels)};
+                wanted[n] = {target.x[k[n]], target.y[k[n]]};
+                const cv::Vec2d apart(table[n].x - wanted[n].x, table[n].y - wanted[n].y);
+                miss[n] = outputPerContent.empty() ? apart : outputPerContent[k[n]] * apart;
+                shows += inside(table[n]) ? 1 : 0;
+                shows += inside(wanted[n]) ? 1 : 0;
             }
+            if (!known || shows == 0)
+                continue;
+            // Inside the content every blend is at most its largest entry's.
+            const int steps = shows == 8 ? 1 : Steps;
+            for (int b = 0; b <= steps; ++b)
+                for (int a = 0; a <= steps; ++a) {
+                    const double fa = double(a) / steps, fb = double(b) / steps;
+                    const std::array<double, 4> w{(1 - fa) * (1 - fb), fa * (1 - fb),
+                                                  (1 - fa) * fb, fa * fb};
+                    cv::Point2d t(0, 0), u(0, 0);
+                    cv::Vec2d m(0, 0);
+                    for (int n = 0; n < 4; ++n) {
+                        t += w[n] * table[n];
+                        u += w[n] * wanted[n];
+                        m += w[n] * miss[n];
+                    }
+                    if (!inside(t) && !inside(u))
+                        continue;
+                    const double d = std::hypot(m[0], m[1]);
+                    if (d <= out.largest)
+                        continue;
+                    out.largest = d;
+                    // The entry whose miss weighs most here.
+                    int most = 0;
+                    for (int n = 1; n < 4; ++n)
+                        if (w[n] * cv::norm(miss[n]) > w[most] * cv::norm(miss[most]))
+                            most = n;
+                    out.column = i + (most & 1);
+                    out.row = j + (most >> 1);
+                }
         }
     return out;
 }
@@ -248,13 +294,14 @@ double Squares(const ToolState& state, const RasterTargets& targets)
 
 // For a fit (its tables in `scratch`) that misses by more than PolishAbove
 // output pixels where content shows: one-pixel moves of the control points
-// nearest the entry that misses most, each tried through the computation;
-// the best move is kept while that largest miss falls and the squared misses
-// over `kept` (the content and its band, unweighted) stay within
-// PolishAllowance of where they began. The fit lowers its own peak on the
-// weighted target, where a band entry counts little; here every entry that
-// shows content counts in full. Returns whether a point moved; the tables
-// in `scratch` are those of the points kept.
+// nearest the entry that weighs most in the largest miss, each tried
+// through the computation; the best move is kept while that largest miss
+// falls and the squared misses over `kept` (the content and its band,
+// unweighted) stay within PolishAllowance of where they began. The fit
+// lowers its own peak on the weighted target, where a band entry counts
+// little; here every pixel that shows content counts in full, those at the
+// content's edge drawn partly from the band too. Returns whether a point
+// moved; the tables in `scratch` are those of the points kept.
 bool PolishShown(ToolState& scratch, const WarpMap& wanted, const WarpMap& kept, QSize output)
 {
     ChannelState& ch = scratch.current();
@@ -511,14 +558,18 @@ AlignResult SolveAlignment(const std::array<ChannelCaptures, LayoutChannels>& ca
         // content leaves much of the output unused. The one closest where
         // content shows wins.
         std::optional<double> best;
+        // What the fits are judged by: the target over the whole output, so
+        // that every cell where the tables show content is looked at.
+        WarpMap wanted = TargetMap(*models[i], ch.content, output, 1.0f, 1.0f);
+        if (options.seamShare > 0.0)
+            LeanOnNeighbours(wanted, c, layout.channels[i].neighbour, models, result.channels,
+                             captures, options.seamShare);
         for (const TargetWeights& weights : Candidates) {
             WarpMap target =
                 TargetMap(*models[i], ch.content, output, weights.band, weights.far);
             if (options.seamShare > 0.0)
                 LeanOnNeighbours(target, c, layout.channels[i].neighbour, models,
                                  result.channels, captures, options.seamShare);
-            // Judged over every entry, those the passes below forget included.
-            const WarpMap wanted = target;
             scratch.CurrentChannel = c;
             WarpFitResult fit;
             for (int pass = 0; pass < 3; ++pass) {

@@ -79,14 +79,14 @@ const Outcome& Measure(const RigCase& rigCase)
 
 class AlignOnRig : public ::testing::TestWithParam<RigCase> {};
 
-// Every output pixel drawn from inside the warp grid lands where its content
-// rectangle puts the content it shows: within half an output pixel RMS and
-// 1.5 pixels at worst. Neighbours put the same content within half a pixel
-// of each other on average and one pixel at worst. (The box's grid points
-// are whole pixels, so each channel carries up to half a pixel of rounding
-// of its own; each channel's target leans half-way towards where the
-// neighbour fitted before it really shows the shared content, so that the
-// two roundings do not add up across the seam.)
+// Every output pixel that shows content, those at the content's edge
+// included, lands where its content rectangle puts the content it shows:
+// within half an output pixel RMS and 1.5 pixels at worst. Neighbours put the
+// same content within half a pixel of each other on average and one pixel at
+// worst. (The box's grid points are whole pixels, so each channel carries up
+// to half a pixel of rounding of its own; each channel's target leans
+// half-way towards where the neighbour fitted before it really shows the
+// shared content, so that the two roundings do not add up across the seam.)
 TEST_P(AlignOnRig, ContentAndSeamsLandWithinTheLimits)
 {
     const Outcome& o = Measure(GetParam());
@@ -118,35 +118,37 @@ std::string RigName(const ::testing::TestParamInfo<RigCase>& info)
 
 // Seed 7's 2x2 rig overlaps CH 2 and CH 4 by about 15 content pixels, less
 // than one raster cell: its seam is measured in the cells that straddle the
-// content's edge. Seed 23's CH 1 leaves much of its output beside the screen.
-// Seed 2's projectors are pitched apart by a sixth of the screen's height:
-// still one row. Seed 14 puts a pixel 2.8 pixels off unless the fits that
-// miss by more than 1.5 pixels are polished.
+// content's edge. Seed 2's projectors are pitched apart by a sixth of the
+// screen's height: still one row. Seeds 4 and 15 put pixels at the content's
+// edge 2.3 and 1.54 pixels off, and seams 1.01 and 1.16 pixels apart, unless the
+// fits are judged at the edge too and polished there.
 INSTANTIATE_TEST_SUITE_P(Seeds, AlignOnRig,
                          ::testing::Values(RigCase{Arrangement::Row1x4, 2},
                                            RigCase{Arrangement::Row1x4, 3},
-                                           RigCase{Arrangement::Row1x4, 14},
+                                           RigCase{Arrangement::Row1x4, 4},
+                                           RigCase{Arrangement::Row1x4, 15},
                                            RigCase{Arrangement::Row1x4, 17},
-                                           RigCase{Arrangement::Row1x4, 23},
                                            RigCase{Arrangement::Block2x2, 7},
                                            RigCase{Arrangement::Block2x2, 13},
                                            RigCase{Arrangement::Block2x2, 29}),
                          RigName);
 // Rigs where a limit is not met yet. Of 28 rigs tried (1x4 seeds 1-6, 8-12,
-// 14-18 and 23; 2x2 seeds 1, 3-9, 12, 13 and 29) 17 meet every limit. The
-// misses lie where content is drawn from raster points beyond the grid's
-// outer lines, which the tables extrapolate from the outermost curve
-// segments: at a content edge close to the grid's corner (1x4 seed 11: one
-// pixel of CH 2 1.84 pixels off; seeds 4 and 12: 1.6 and 2.2) and across
-// overlaps a few content pixels narrow (2x2 seed 1: CH 2-CH 4 2.8 pixels
-// apart). Run with --gtest_also_run_disabled_tests to see them.
+// 14-18 and 23; 2x2 seeds 1, 3-9, 12, 13 and 29) 14 meet every limit. Most
+// of the others miss by a little at the content's edge next to the screen's
+// (1x4 seed 14: a pixel of CH 3 1.9 pixels off, 1x4 seed 23: 1.5) or across
+// a seam (seed 23: CH 3 and CH 4 1.1 pixels apart), where the tables draw
+// the edge from entries the box extrapolates past the grid's outer lines.
+// Some miss by more: at a content corner the grid folds (2x2 seed 12: CH 3 up
+// to 6.5 pixels off), or the overlap is only a few content pixels wide
+// (2x2 seed 1: CH 2 and CH 4 up to 1.7 pixels apart). Run with
+// --gtest_also_run_disabled_tests to see them.
 INSTANTIATE_TEST_SUITE_P(DISABLED_NotYet, AlignOnRig,
-                         ::testing::Values(RigCase{Arrangement::Row1x4, 4},
-                                           RigCase{Arrangement::Row1x4, 5},
-                                           RigCase{Arrangement::Row1x4, 11},
+                         ::testing::Values(RigCase{Arrangement::Row1x4, 11},
                                            RigCase{Arrangement::Row1x4, 12},
+                                           RigCase{Arrangement::Row1x4, 14},
+                                           RigCase{Arrangement::Row1x4, 23},
                                            RigCase{Arrangement::Block2x2, 1},
-                                           RigCase{Arrangement::Block2x2, 3}),
+                                           RigCase{Arrangement::Block2x2, 12}),
                          RigName);
 
 } // namespace

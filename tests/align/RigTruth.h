@@ -84,7 +84,10 @@ struct ContentError {
 };
 
 // How far from where `rect` (screen coordinates 0..1) puts it each output
-// pixel of `channel` drawn from inside the warp grid lands, in output pixels.
+// pixel of `channel` that shows content lands, in output pixels: the pixels
+// drawn from the content's raster entries and those of one raster step
+// around it, the content's edge included (not those drawn from the entries
+// the box extrapolates far past the edge).
 inline ContentError MeasureContent(const rig::VirtualRig& rig, int channel, const MeshTable& mx,
                                    const MeshTable& my, const cv::Rect2d& rect)
 {
@@ -95,7 +98,7 @@ inline ContentError MeasureContent(const rig::VirtualRig& rig, int channel, cons
         for (int x = 0; x < w; x += 2) {
             const cv::Point2d u = ShownAt(mx, my, x, y);
             if (u.x < 0 || u.y < 0 || u.x > w - 1 || u.y > h - 1 ||
-                !DrawnFromInside(mx, my, x, y, w, h))
+                !DrawnFromInside(mx, my, x, y, w, h, MeshTable::PixelsPerPoint))
                 continue;
             const cv::Point2d want(rect.x + (u.x + 0.5) / w * rect.width,
                                    rect.y + (u.y + 0.5) / h * rect.height);
