@@ -133,15 +133,15 @@ INSTANTIATE_TEST_SUITE_P(Seeds, AlignOnRig,
                                            RigCase{Arrangement::Block2x2, 29}),
                          RigName);
 // Rigs where a limit is not met yet. Of 28 rigs tried (1x4 seeds 1-6, 8-12,
-// 14-18 and 23; 2x2 seeds 1, 3-9, 12, 13 and 29) 14 meet every limit. Most
-// of the others miss by a little at the content's edge next to the screen's
-// (1x4 seed 14: a pixel of CH 3 1.9 pixels off, 1x4 seed 23: 1.5) or across
-// a seam (seed 23: CH 3 and CH 4 1.1 pixels apart), where the tables draw
-// the edge from entries the box extrapolates past the grid's outer lines.
-// Some miss by more: at a content corner the grid folds (2x2 seed 12: CH 3 up
-// to 6.5 pixels off), or the overlap is only a few content pixels wide
-// (2x2 seed 1: CH 2 and CH 4 up to 1.7 pixels apart). Run with
-// --gtest_also_run_disabled_tests to see them.
+// 14-18 and 23; 2x2 seeds 1, 3-9, 12, 13 and 29) 14 meet every limit. Nine
+// miss one by less than half a pixel at the content's edge next to the
+// screen's (1x4 seed 14: a pixel of CH 3 1.9 pixels off) or across a seam
+// (seed 23: CH 3 and CH 4 1.1 pixels apart), where the tables draw the edge
+// from entries the box extrapolates past the grid's outer lines. The others
+// miss by more: across an overlap only a few content pixels wide (2x2 seed
+// 1: CH 2 and CH 4 up to 1.7 pixels apart), or where the grid folds at a
+// content edge or corner (1x4 seed 12: CH 1 3.8 pixels off; 2x2 seed 12:
+// CH 3 6.5). Run with --gtest_also_run_disabled_tests to see them.
 INSTANTIATE_TEST_SUITE_P(DISABLED_NotYet, AlignOnRig,
                          ::testing::Values(RigCase{Arrangement::Row1x4, 11},
                                            RigCase{Arrangement::Row1x4, 12},
