@@ -30,13 +30,18 @@ constexpr int PolishMoves = 32;
 constexpr std::size_t PolishPoints = 9;
 constexpr double PolishAllowance = 0.05;
 // How a channel's target weighs the band around the content and the
-// entries beyond it (0: not a target at all) against the content's own.
+// entries beyond it (0: not a target at all) against the content's own; with
+// `nearEdge`, an entry of the band weighs more the closer it lies to the
+// content's edge, up to 1 right at it.
 struct TargetWeights {
     float band = 1.0f;
     float far = 0.0f;
+    bool nearEdge = false;
 };
 // The fits tried for each channel, the one closest where content shows kept.
-constexpr TargetWeights Candidates[] = {{0.1f, 0.0f}, {0.3f, 0.0f}, {1.0f, 0.0f}, {0.1f, 0.01f}};
+constexpr TargetWeights Candidates[] = {
+    {0.1f, 0.0f, false}, {0.3f, 0.0f, false}, {1.0f, 0.0f, false}, {0.1f, 0.01f, false},
+    {0.1f, 0.0f, true},  {0.3f, 0.0f, true},  {0.1f, 0.01f, true}};
 
 std::string Name(int channel)
 {
@@ -52,10 +57,11 @@ cv::Point2d ContentOf(const cv::Rect2d& rect, QSize output, cv::Point2d s)
 
 // The target of a channel: per raster point of its output, the content
 // position its content rectangle puts there. Entries in the band around the
-// content weigh `bandWeight`, those beyond it `farWeight`, those over the
-// content 1.
+// content weigh `bandWeight` (with `nearEdge`, more where they lie within a
+// raster step of the content's edge), those beyond it `farWeight`, those
+// over the content 1.
 WarpMap TargetMap(const ProjectorModel& model, const cv::Rect2d& rect, QSize output,
-                  float bandWeight, float farWeight)
+                  float bandWeight, float farWeight, bool nearEdge)
 {
     WarpMap map;
     const int step = MeshTable::PixelsPerPoint;
@@ -101,8 +107,21 @@ WarpMap TargetMap(const ProjectorModel& model, const cv::Rect2d& rect, QSize out
                 map.weight[map.Index(i, j)] = farWeight;
             const bool content = p.x > -0.5 && p.y > -0.5 && p.x < output.width() - 0.5 &&
                                  p.y < output.height() - 0.5;
-            if (!content && known)
-                map.weight[map.Index(i, j)] = bandWeight;
+            if (!content && known) {
+                float weight = bandWeight;
+                if (nearEdge) {
+                    // How far outside the content, in output pixels: an
+                    // entry close to the edge draws nearly all of the
+                    // content pixels between it and the edge.
+                    const double outX =
+                        std::max({-0.5 - p.x, p.x - (output.width() - 0.5), 0.0}) / sx;
+                    const double outY =
+                        std::max({-0.5 - p.y, p.y - (output.height() - 0.5), 0.0}) / sy;
+                    const double near = 1.0 - std::max(outX, outY) / step;
+                    weight = std::max(weight, static_cast<float>(std::clamp(near, 0.0, 1.0)));
+                }
+                map.weight[map.Index(i, j)] = weight;
+            }
         }
     return map;
 }
@@ -246,8 +265,8 @@ ShownMisses MeasureShown(const WarpMap& target, const std::vector<cv::Matx22d>& 
             for (int b = 0; b <= steps; ++b)
                 for (int a = 0; a <= steps; ++a) {
                     const double fa = double(a) / steps, fb = double(b) / steps;
-                    const std::array<double, 4> w{(1 - fa) * (1 - fb), fa * (1 - fb),
-                                                  (1 - fa) * fb, fa * fb};
+                    const std::array<double, 4> w{(1 - fa) * (1 - fb), fa * (1 - fb), (1 - fa) * fb,
+                                                  fa * fb};
                     cv::Point2d t(0, 0), u(0, 0);
                     cv::Vec2d m(0, 0);
                     for (int n = 0; n < 4; ++n) {
@@ -323,8 +342,8 @@ bool PolishShown(ToolState& scratch, const WarpMap& wanted, const WarpMap& kept,
         for (int c = 0; c < GridSize; ++c)
             for (int r = 0; r < GridSize; ++r)
                 if (IsControlPoint(mode, c, r)) {
-                    const PointF& p = ch.ControlGrid[static_cast<std::size_t>(c)]
-                                                    [static_cast<std::size_t>(r)];
+                    const PointF& p =
+                        ch.ControlGrid[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)];
                     nearest.push_back({std::hypot(p.x - at.x, p.y - at.y), {c, r}});
                 }
         const auto tried = std::min<std::size_t>(nearest.size(), PolishPoints);
@@ -553,23 +572,24 @@ AlignResult SolveAlignment(const std::array<ChannelCaptures, LayoutChannels>& ca
         fitOptions.mode = options.mode;
         // Several fits: a band around the content that weighs little lets
         // the content's own entries be met more closely, one that weighs as
-        // much keeps the grid's edge from wandering, and the entries beyond
-        // the band, faintly weighed, hold the grid together where the
+        // much keeps the grid's edge from wandering, one that weighs most
+        // next to the edge holds the pixels drawn from both, and the entries
+        // beyond the band, faintly weighed, hold the grid together where the
         // content leaves much of the output unused. The one closest where
         // content shows wins.
         std::optional<double> best;
         // What the fits are judged by: the target over the whole output, so
         // that every cell where the tables show content is looked at.
-        WarpMap wanted = TargetMap(*models[i], ch.content, output, 1.0f, 1.0f);
+        WarpMap wanted = TargetMap(*models[i], ch.content, output, 1.0f, 1.0f, false);
         if (options.seamShare > 0.0)
             LeanOnNeighbours(wanted, c, layout.channels[i].neighbour, models, result.channels,
                              captures, options.seamShare);
         for (const TargetWeights& weights : Candidates) {
-            WarpMap target =
-                TargetMap(*models[i], ch.content, output, weights.band, weights.far);
+            WarpMap target = TargetMap(*models[i], ch.content, output, weights.band, weights.far,
+                                       weights.nearEdge);
             if (options.seamShare > 0.0)
-                LeanOnNeighbours(target, c, layout.channels[i].neighbour, models,
-                                 result.channels, captures, options.seamShare);
+                LeanOnNeighbours(target, c, layout.channels[i].neighbour, models, result.channels,
+                                 captures, options.seamShare);
             scratch.CurrentChannel = c;
             WarpFitResult fit;
             for (int pass = 0; pass < 3; ++pass) {
