@@ -235,58 +235,82 @@ ShownMisses MeasureShown(const WarpMap& target, const std::vector<cv::Matx22d>& 
     };
     const int columns = std::min(target.columns, MeshTable::Cols);
     const int rows = std::min(target.rows, MeshTable::Rows);
+    // Each entry once: where the tables and the target put it, the miss,
+    // and how many of the two lie inside the picture.
+    struct Entry {
+        cv::Point2d table, wanted;
+        cv::Vec2d miss;
+        double distance = 0.0;
+        int shows = 0;
+    };
+    std::vector<Entry> entries(static_cast<std::size_t>(columns * rows));
+    for (int j = 0; j < rows; ++j)
+        for (int i = 0; i < columns; ++i) {
+            const std::size_t k = target.Index(i, j);
+            if (!target.valid[k])
+                continue;
+            Entry& e = entries[static_cast<std::size_t>(j * columns + i)];
+            e.table = {DecodeMeshWord(mx.at(i, j)) / double(MeshTable::SubPixels),
+                       DecodeMeshWord(my.at(i, j)) / double(MeshTable::SubPixels)};
+            e.wanted = {target.x[k], target.y[k]};
+            const cv::Vec2d apart(e.table.x - e.wanted.x, e.table.y - e.wanted.y);
+            e.miss = outputPerContent.empty() ? apart : outputPerContent[k] * apart;
+            e.distance = std::hypot(e.miss[0], e.miss[1]);
+            e.shows = (inside(e.table) ? 1 : 0) + (inside(e.wanted) ? 1 : 0);
+        }
+    auto note = [&](double d, int column, int row) {
+        if (d > out.largest) {
+            out.largest = d;
+            out.column = column;
+            out.row = row;
+        }
+    };
     constexpr int Steps = 4;
     for (int j = 0; j + 1 < rows; ++j)
         for (int i = 0; i + 1 < columns; ++i) {
-            std::array<std::size_t, 4> k{};
-            std::array<cv::Point2d, 4> table, wanted;
-            std::array<cv::Vec2d, 4> miss;
+            std::array<const Entry*, 4> corner{};
             bool known = true;
             int shows = 0;
             for (int n = 0; n < 4; ++n) {
                 const int ci = i + (n & 1), rj = j + (n >> 1);
-                k[n] = target.Index(ci, rj);
-                if (!target.valid[k[n]]) {
+                if (!target.valid[target.Index(ci, rj)]) {
                     known = false;
                     break;
                 }
-                table[n] = {DecodeMeshWord(mx.at(ci, rj)) / double(MeshTable::SubPixels),
-                            DecodeMeshWord(my.at(ci, rj)) / double(MeshTable::SubPixels)};
-                wanted[n] = {target.x[k[n]], target.y[k[n]]};
-                const cv::Vec2d apart(table[n].x - wanted[n].x, table[n].y - wanted[n].y);
-                miss[n] = outputPerContent.empty() ? apart : outputPerContent[k[n]] * apart;
-                shows += inside(table[n]) ? 1 : 0;
-                shows += inside(wanted[n]) ? 1 : 0;
+                corner[n] = &entries[static_cast<std::size_t>(rj * columns + ci)];
+                shows += corner[n]->shows;
             }
             if (!known || shows == 0)
                 continue;
             // Inside the content every blend is at most its largest entry's.
-            const int steps = shows == 8 ? 1 : Steps;
-            for (int b = 0; b <= steps; ++b)
-                for (int a = 0; a <= steps; ++a) {
-                    const double fa = double(a) / steps, fb = double(b) / steps;
-                    const std::array<double, 4> w{(1 - fa) * (1 - fb), fa * (1 - fb), (1 - fa) * fb,
-                                                  fa * fb};
+            if (shows == 8) {
+                for (int n = 0; n < 4; ++n)
+                    note(corner[n]->distance, i + (n & 1), j + (n >> 1));
+                continue;
+            }
+            for (int b = 0; b <= Steps; ++b)
+                for (int a = 0; a <= Steps; ++a) {
+                    const double fa = double(a) / Steps, fb = double(b) / Steps;
+                    const std::array<double, 4> w{(1 - fa) * (1 - fb), fa * (1 - fb),
+                                                  (1 - fa) * fb, fa * fb};
                     cv::Point2d t(0, 0), u(0, 0);
                     cv::Vec2d m(0, 0);
                     for (int n = 0; n < 4; ++n) {
-                        t += w[n] * table[n];
-                        u += w[n] * wanted[n];
-                        m += w[n] * miss[n];
+                        t += w[n] * corner[n]->table;
+                        u += w[n] * corner[n]->wanted;
+                        m += w[n] * corner[n]->miss;
                     }
                     if (!inside(t) && !inside(u))
                         continue;
                     const double d = std::hypot(m[0], m[1]);
                     if (d <= out.largest)
                         continue;
-                    out.largest = d;
                     // The entry whose miss weighs most here.
                     int most = 0;
                     for (int n = 1; n < 4; ++n)
-                        if (w[n] * cv::norm(miss[n]) > w[most] * cv::norm(miss[most]))
+                        if (w[n] * corner[n]->distance > w[most] * corner[most]->distance)
                             most = n;
-                    out.column = i + (most & 1);
-                    out.row = j + (most >> 1);
+                    note(d, i + (most & 1), j + (most >> 1));
                 }
         }
     return out;
