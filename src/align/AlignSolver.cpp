@@ -291,8 +291,8 @@ ShownMisses MeasureShown(const WarpMap& target, const std::vector<cv::Matx22d>& 
             for (int b = 0; b <= Steps; ++b)
                 for (int a = 0; a <= Steps; ++a) {
                     const double fa = double(a) / Steps, fb = double(b) / Steps;
-                    const std::array<double, 4> w{(1 - fa) * (1 - fb), fa * (1 - fb),
-                                                  (1 - fa) * fb, fa * fb};
+                    const std::array<double, 4> w{(1 - fa) * (1 - fb), fa * (1 - fb), (1 - fa) * fb,
+                                                  fa * fb};
                     cv::Point2d t(0, 0), u(0, 0);
                     cv::Vec2d m(0, 0);
                     for (int n = 0; n < 4; ++n) {
