@@ -114,16 +114,19 @@ void VideoWall::SendNextResetLine()
         // A line that did not go out is not waited for.
         if (!sent || ctx_.runner == nullptr)
             continue;
-        const int pauseMs = side == Side::Left ? FirstAckPauseMs : AckPauseMs;
-        reset_.pause = ctx_.runner->MakeTimer();
-        reset_.pause->SetHandler([this, line] {
-            if (!reset_.running || reset_.line != line)
-                return;
-            reset_.paused = true;
-            if (reset_.acked)
-                ResetLineDone();
-        });
-        reset_.pause->Start(pauseMs);
+        // One timer for every reset, made once: the next line is sent from
+        // its handler, which must not be replaced while it runs.
+        if (!reset_.pause) {
+            reset_.pause = ctx_.runner->MakeTimer();
+            reset_.pause->SetHandler([this] {
+                if (!reset_.running)
+                    return;
+                reset_.paused = true;
+                if (reset_.acked)
+                    ResetLineDone();
+            });
+        }
+        reset_.pause->Start(side == Side::Left ? FirstAckPauseMs : AckPauseMs);
         return;
     }
     reset_.running = false;
