@@ -106,6 +106,7 @@ class PageHandlersTest : public QObject {
     void edgeResetLeavesTheSlidersOff();
     void showingAnEdgePageSetsThePatternWithoutItsHandler();
     void zoomResetsAndLimitsThePan();
+    void overlapResetLeavesTheWindowFreeWhileItRuns();
     void uniformityGainLabelAndCursorMoves();
     void everySliderStoresItsOwnFieldAndSendsItsOwnLine();
 
@@ -318,6 +319,30 @@ void PageHandlersTest::zoomResetsAndLimitsThePan()
     QCOMPARE(wallPage->STHPanVal->text(), QStringLiteral("4"));
     QTRY_COMPARE(SentLines(*box).size(), 2u);
     QCOMPARE(SentLines(*box).back(), std::string("S00HPN+003"));
+}
+
+void PageHandlersTest::overlapResetLeavesTheWindowFreeWhileItRuns()
+{
+    tabs->setCurrentWidget(wallPage);
+    Connect();
+    tool->state().current().OverLapLeft = 40;
+    wallPage->SBOverLapLeft->setValue(40);
+    QTest::mouseClick(wallPage->BtnOverLapReset, Qt::LeftButton);
+    // The click has returned with the reset under way: its first line is
+    // out, the rest follow by the box's answers and the pauses.
+    QVERIFY(tool->videoWall().resetRunning());
+    QCOMPARE(wallPage->SBOverLapLeft->value(), 0);
+    QCOMPARE(tool->state().current().OverLapLeft, 0);
+    // Meanwhile the operator goes on working.
+    HoldKey(wallPage->SBHZoom, Qt::Key_Right, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!tool->videoWall().resetRunning(), 10000);
+    QTRY_COMPARE(SentLines(*box).size(), 5u);
+    std::vector<std::string> reset, others;
+    for (const std::string& line : SentLines(*box))
+        (line.rfind("S00O", 0) == 0 ? reset : others).push_back(line);
+    QCOMPARE(reset, (std::vector<std::string>{"S00OLE+000", "S00ORE+000", "S00OTE+000",
+                                              "S00OBE+000"}));
+    QCOMPARE(others, std::vector<std::string>{"S00HZM+001"});
 }
 
 void PageHandlersTest::uniformityGainLabelAndCursorMoves()
