@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 #include <opencv2/imgproc.hpp>
@@ -56,14 +57,21 @@ cv::Point2d ContentOf(const cv::Rect2d& rect, QSize output, cv::Point2d s)
 }
 
 // The target of a channel: per raster point of its output, the content
-// position its content rectangle puts there. Entries in the band around the
-// content weigh `bandWeight` (with `nearEdge`, more where they lie within a
-// raster step of the content's edge), those beyond it `farWeight`, those
-// over the content 1.
-WarpMap TargetMap(const ProjectorModel& model, const cv::Rect2d& rect, QSize output,
-                  float bandWeight, float farWeight, bool nearEdge)
-{
+// position its content rectangle puts there, every entry known and weighing
+// 1, and which part of the output each entry lies in.
+struct ChannelTarget {
+    enum class Part : std::uint8_t { Content, Band, Far };
     WarpMap map;
+    std::vector<Part> part;
+    // For an entry of the band: 1 at the content's edge, falling to 0 a
+    // raster step (in output pixels) outside it.
+    std::vector<float> nearEdge;
+};
+
+ChannelTarget TargetOf(const ProjectorModel& model, const cv::Rect2d& rect, QSize output)
+{
+    ChannelTarget target;
+    WarpMap& map = target.map;
     const int step = MeshTable::PixelsPerPoint;
     map.columns = (output.width() - 1) / step + 2;
     map.rows = (output.height() - 1) / step + 2;
@@ -73,24 +81,26 @@ WarpMap TargetMap(const ProjectorModel& model, const cv::Rect2d& rect, QSize out
     map.y.assign(n, 0.0f);
     map.valid.assign(n, 0);
     map.weight.assign(n, 1.0f);
+    target.part.assign(n, ChannelTarget::Part::Far);
+    target.nearEdge.assign(n, 0.0f);
     std::vector<cv::Point2d> u(n);
     for (int j = 0; j < map.rows; ++j)
         for (int i = 0; i < map.columns; ++i)
             u[map.Index(i, j)] =
                 ContentOf(rect, output, model.ToScreen({double(i * step), double(j * step)}));
-    // The map is known over the content and a band around it, a little
-    // wider than a raster step (in output pixels, scaled below to content
-    // pixels): a content pixel is drawn from the four raster entries around
-    // it, so the first entry past the content's edge must be known, and it
-    // lies within one step of the edge. Entries further out show nothing of
-    // the content; near the edge of the warped grid the tables cannot follow
-    // them, and as full targets they would only pull the fit away from the
-    // content: they are known only with `farWeight` above 0.
+    // The band around the content is a little wider than a raster step (in
+    // output pixels, scaled below to content pixels): a content pixel is
+    // drawn from the four raster entries around it, so the first entry past
+    // the content's edge matters, and it lies within one step of the edge.
+    // Entries further out show nothing of the content; near the edge of the
+    // warped grid the tables cannot follow them, and as full targets they
+    // would only pull the fit away from the content.
     const double bandX = 1.1 * step;
     const double bandY = 1.1 * step;
     for (int j = 0; j < map.rows; ++j)
         for (int i = 0; i < map.columns; ++i) {
-            const cv::Point2d p = u[map.Index(i, j)];
+            const std::size_t k = map.Index(i, j);
+            const cv::Point2d p = u[k];
             // Content pixels per output pixel here, along each axis.
             const cv::Point2d along = u[map.Index(std::min(i + 1, map.columns - 1), j)] -
                                       u[map.Index(std::max(i - 1, 0), j)];
@@ -99,29 +109,45 @@ WarpMap TargetMap(const ProjectorModel& model, const cv::Rect2d& rect, QSize out
             const double sx = std::hypot(along.x, along.y) / (2.0 * step);
             const double sy = std::hypot(down.x, down.y) / (2.0 * step);
             const double bx = bandX * sx, by = bandY * sy;
-            const bool known = p.x > -0.5 - bx && p.y > -0.5 - by &&
-                               p.x < output.width() - 0.5 + bx && p.y < output.height() - 0.5 + by;
-            map.Set(i, j, static_cast<float>(p.x), static_cast<float>(p.y),
-                    known || farWeight > 0.0f);
-            if (!known)
-                map.weight[map.Index(i, j)] = farWeight;
+            map.Set(i, j, static_cast<float>(p.x), static_cast<float>(p.y), true);
             const bool content = p.x > -0.5 && p.y > -0.5 && p.x < output.width() - 0.5 &&
                                  p.y < output.height() - 0.5;
-            if (!content && known) {
-                float weight = bandWeight;
-                if (nearEdge) {
-                    // How far outside the content, in output pixels: an
-                    // entry close to the edge draws nearly all of the
-                    // content pixels between it and the edge.
-                    const double outX =
-                        std::max({-0.5 - p.x, p.x - (output.width() - 0.5), 0.0}) / sx;
-                    const double outY =
-                        std::max({-0.5 - p.y, p.y - (output.height() - 0.5), 0.0}) / sy;
-                    const double near = 1.0 - std::max(outX, outY) / step;
-                    weight = std::max(weight, static_cast<float>(std::clamp(near, 0.0, 1.0)));
-                }
-                map.weight[map.Index(i, j)] = weight;
+            const bool band = p.x > -0.5 - bx && p.y > -0.5 - by &&
+                              p.x < output.width() - 0.5 + bx && p.y < output.height() - 0.5 + by;
+            if (content) {
+                target.part[k] = ChannelTarget::Part::Content;
+            } else if (band) {
+                target.part[k] = ChannelTarget::Part::Band;
+                // How far outside the content, in output pixels: an entry
+                // close to the edge draws nearly all of the content pixels
+                // between it and the edge.
+                const double outX = std::max({-0.5 - p.x, p.x - (output.width() - 0.5), 0.0}) / sx;
+                const double outY = std::max({-0.5 - p.y, p.y - (output.height() - 0.5), 0.0}) / sy;
+                const double near = 1.0 - std::max(outX, outY) / step;
+                target.nearEdge[k] = static_cast<float>(std::clamp(near, 0.0, 1.0));
             }
+        }
+    return target;
+}
+
+// The target as one fit weighs it: the content 1, the band `band` (with
+// `nearEdge`, at least its nearness to the content's edge), the entries
+// beyond `far`, and not at all when that is 0.
+WarpMap Weighed(const ChannelTarget& target, const TargetWeights& weights)
+{
+    WarpMap map = target.map;
+    for (std::size_t k = 0; k < target.part.size(); ++k)
+        switch (target.part[k]) {
+        case ChannelTarget::Part::Content:
+            break;
+        case ChannelTarget::Part::Band:
+            map.weight[k] =
+                weights.nearEdge ? std::max(weights.band, target.nearEdge[k]) : weights.band;
+            break;
+        case ChannelTarget::Part::Far:
+            map.weight[k] = weights.far;
+            map.valid[k] = weights.far > 0.0f ? 1 : 0;
+            break;
         }
     return map;
 }
@@ -178,13 +204,12 @@ void LeanOnNeighbours(WarpMap& map, int c, const std::array<int, 4>& neighbours,
         }
 }
 
-// The map without the entries that weigh `farWeight` (none when it is 0).
-WarpMap WithoutFar(WarpMap map, float farWeight)
+// The map without the entries beyond the band.
+WarpMap WithoutFar(WarpMap map, const ChannelTarget& target)
 {
-    if (farWeight > 0.0f)
-        for (std::size_t k = 0; k < map.valid.size() && k < map.weight.size(); ++k)
-            if (map.weight[k] == farWeight)
-                map.valid[k] = 0;
+    for (std::size_t k = 0; k < map.valid.size() && k < target.part.size(); ++k)
+        if (target.part[k] == ChannelTarget::Part::Far)
+            map.valid[k] = 0;
     return map;
 }
 
@@ -344,14 +369,15 @@ double Squares(const ToolState& state, const RasterTargets& targets)
 // lowers its own peak on the weighted target, where a band entry counts
 // little; here every pixel that shows content counts in full, those at the
 // content's edge drawn partly from the band too. Returns whether a point
-// moved; the tables in `scratch` are those of the points kept.
-bool PolishShown(ToolState& scratch, const WarpMap& wanted, const WarpMap& kept, QSize output)
+// moved; the tables in `scratch` are those of the points kept. `scale`:
+// output pixels per content pixel at each entry of `wanted`.
+bool PolishShown(ToolState& scratch, const WarpMap& wanted, const std::vector<cv::Matx22d>& scale,
+                 const WarpMap& kept, QSize output)
 {
     ChannelState& ch = scratch.current();
     const int mode = SafeGridMode(ch.GridMode);
     if (mode == 0)
         return false; // the corners carry a 2x2 warp; left as fitted
-    const std::vector<cv::Matx22d> scale = OutputPerContent(wanted);
     ShownMisses now = MeasureShown(wanted, scale, scratch.MeshX, scratch.MeshY, output);
     if (now.largest <= PolishAbove)
         return false;
@@ -604,16 +630,16 @@ AlignResult SolveAlignment(const std::array<ChannelCaptures, LayoutChannels>& ca
         std::optional<double> best;
         // What the fits are judged by: the target over the whole output, so
         // that every cell where the tables show content is looked at.
-        WarpMap wanted = TargetMap(*models[i], ch.content, output, 1.0f, 1.0f, false);
+        // The positions and the lean are the same for every fit; only the
+        // weights differ.
+        ChannelTarget positions = TargetOf(*models[i], ch.content, output);
         if (options.seamShare > 0.0)
-            LeanOnNeighbours(wanted, c, layout.channels[i].neighbour, models, result.channels,
-                             captures, options.seamShare);
+            LeanOnNeighbours(positions.map, c, layout.channels[i].neighbour, models,
+                             result.channels, captures, options.seamShare);
+        const WarpMap& wanted = positions.map;
+        const std::vector<cv::Matx22d> scale = OutputPerContent(wanted);
         for (const TargetWeights& weights : Candidates) {
-            WarpMap target = TargetMap(*models[i], ch.content, output, weights.band, weights.far,
-                                       weights.nearEdge);
-            if (options.seamShare > 0.0)
-                LeanOnNeighbours(target, c, layout.channels[i].neighbour, models, result.channels,
-                                 captures, options.seamShare);
+            WarpMap target = Weighed(positions, weights);
             scratch.CurrentChannel = c;
             WarpFitResult fit;
             for (int pass = 0; pass < 3; ++pass) {
@@ -630,8 +656,8 @@ AlignResult SolveAlignment(const std::array<ChannelCaptures, LayoutChannels>& ca
             }
             if (!fit.computed)
                 continue;
-            const WarpMap kept = WithoutFar(target, weights.far);
-            const bool polished = PolishShown(scratch, wanted, kept, output);
+            const WarpMap kept = WithoutFar(target, positions);
+            const bool polished = PolishShown(scratch, wanted, scale, kept, output);
             // The fits are compared on the content's own pixels.
             const double worst =
                 MeasureShown(wanted, {}, scratch.MeshX, scratch.MeshY, output).largest;
