@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <memory>
 
 #include <opencv2/imgproc.hpp>
@@ -150,58 +152,6 @@ WarpMap Weighed(const ChannelTarget& target, const TargetWeights& weights)
             break;
         }
     return map;
-}
-
-// Where a neighbour fitted before this channel shows the content too, the
-// target leans `share` of the way towards where that neighbour really shows
-// it: both channels' grid points are whole pixels, so each misses by up to
-// about half a pixel on its own, and two independent misses would add up
-// across the seam.
-void LeanOnNeighbours(WarpMap& map, int c, const std::array<int, 4>& neighbours,
-                      const std::array<std::optional<ProjectorModel>, LayoutChannels>& models,
-                      const std::array<ChannelAlignment, LayoutChannels>& ch,
-                      const std::array<ChannelCaptures, LayoutChannels>& captures, double share)
-{
-    const auto ic = static_cast<std::size_t>(c);
-    const QSize output = captures[ic].output;
-    const int step = MeshTable::PixelsPerPoint;
-    for (int j = 0; j < map.rows; ++j)
-        for (int i = 0; i < map.columns; ++i) {
-            const std::size_t k = map.Index(i, j);
-            if (!map.valid[k])
-                continue;
-            const cv::Point2d z = models[ic]->ToScreen({double(i * step), double(j * step)});
-            cv::Point2d lean(0, 0);
-            int count = 0;
-            for (int n : neighbours) {
-                const auto in = static_cast<std::size_t>(n);
-                if (n < 0 || n >= c || !models[in] || !ch[in].aligned)
-                    continue;
-                const cv::Rect2d& r = ch[in].content;
-                const QSize no = captures[in].output;
-                const auto q = models[in]->ToOutput(z);
-                if (!q || q->x < 0 || q->y < 0 || q->x > no.width() - 1 || q->y > no.height() - 1)
-                    continue;
-                // The content the neighbour shows at z, and where on the
-                // screen that content belongs; one raster step past the
-                // content's edge as well, where the neighbour's edge pixels
-                // are drawn from.
-                const cv::Point2d u = TablePosition(ch[in].meshX, ch[in].meshY, *q);
-                const double reach = MeshTable::PixelsPerPoint;
-                if (u.x < -reach || u.y < -reach || u.x > no.width() - 1 + reach ||
-                    u.y > no.height() - 1 + reach)
-                    continue;
-                const cv::Point2d belongs(r.x + (u.x + 0.5) / no.width() * r.width,
-                                          r.y + (u.y + 0.5) / no.height() * r.height);
-                lean += ContentOf(ch[ic].content, output, belongs) -
-                        ContentOf(ch[ic].content, output, z);
-                ++count;
-            }
-            if (count == 0)
-                continue;
-            map.x[k] += static_cast<float>(share * lean.x / count);
-            map.y[k] += static_cast<float>(share * lean.y / count);
-        }
 }
 
 // The map without the entries beyond the band.
@@ -471,6 +421,97 @@ cv::Point2d WhereShown(const MeshTable& mx, const MeshTable& my, cv::Point2d u, 
     return p;
 }
 
+// How far from screen point `z` the neighbours fitted before channel `c`
+// really show the content that belongs at `z` (screen units, their mean;
+// zero where none shows it). Only where a neighbour shows content: past its
+// content's edge its tables are extrapolated from the band around it.
+cv::Point2d NeighbourMiss(cv::Point2d z, int c, const std::array<int, 4>& neighbours,
+                          const std::array<std::optional<ProjectorModel>, LayoutChannels>& models,
+                          const std::array<ChannelAlignment, LayoutChannels>& ch,
+                          const std::array<ChannelCaptures, LayoutChannels>& captures)
+{
+    cv::Point2d miss(0, 0);
+    int count = 0;
+    for (int n : neighbours) {
+        const auto in = static_cast<std::size_t>(n);
+        if (n < 0 || n >= c || !models[in] || !ch[in].aligned)
+            continue;
+        const QSize no = captures[in].output;
+        auto onOutput = [&](cv::Point2d p) {
+            return p.x >= 0 && p.y >= 0 && p.x <= no.width() - 1 && p.y <= no.height() - 1;
+        };
+        const auto guess = models[in]->ToOutput(z);
+        const cv::Point2d u = ContentOf(ch[in].content, no, z);
+        if (!guess || !onOutput(*guess) || u.x < -0.5 || u.y < -0.5 || u.x > no.width() - 0.5 ||
+            u.y > no.height() - 0.5)
+            continue;
+        const cv::Point2d q = WhereShown(ch[in].meshX, ch[in].meshY, u, *guess);
+        if (!onOutput(q))
+            continue;
+        miss += models[in]->ToScreen(q) - z;
+        ++count;
+    }
+    return count ? miss / count : cv::Point2d(0, 0);
+}
+
+// Where a neighbour fitted before this channel shows the content too, the
+// target leans `share` of the way towards what that neighbour really shows
+// there: both channels' grid points are whole pixels, so each misses by up
+// to about half a pixel on its own, and two independent misses would add up
+// across the seam.
+void LeanOnNeighbours(WarpMap& map, const ProjectorModel& model, const cv::Rect2d& content,
+                      QSize output, double share,
+                      const std::function<cv::Point2d(cv::Point2d)>& neighbourMiss)
+{
+    const int step = MeshTable::PixelsPerPoint;
+    for (int j = 0; j < map.rows; ++j)
+        for (int i = 0; i < map.columns; ++i) {
+            const std::size_t k = map.Index(i, j);
+            if (!map.valid[k])
+                continue;
+            const cv::Point2d z = model.ToScreen({double(i * step), double(j * step)});
+            const cv::Point2d miss = neighbourMiss(z);
+            if (miss == cv::Point2d(0, 0))
+                continue;
+            // A neighbour that shows the content of z a little off shows
+            // about the content of z as far the other way at z.
+            const cv::Point2d u = ContentOf(content, output, z - share * miss);
+            map.x[k] = static_cast<float>(u.x);
+            map.y[k] = static_cast<float>(u.y);
+        }
+}
+
+// Puts the control points of the current channel of `scratch` where its
+// projector shows the content of their lattice points (leaned on the
+// neighbours fitted before it), to the nearest whole pixel; the derived
+// points follow as the mode derives them. False when the model has no
+// answer for a point or the tables do not compute. Not for mode 2x2, whose
+// corners carry the warp.
+bool PlaceOnModel(ToolState& scratch, GridMode mode, QSize output,
+                  const std::function<std::optional<cv::Point2d>(cv::Point2d)>& shownAt)
+{
+    WarpFitResult lattice;
+    lattice.mode = mode;
+    lattice.outputWidth = output.width();
+    lattice.outputHeight = output.height();
+    ApplyWarpFit(scratch, lattice);
+    ChannelState& ch = scratch.current();
+    const int m = SafeGridMode(ch.GridMode);
+    for (int c = 0; c < GridSize; ++c)
+        for (int r = 0; r < GridSize; ++r) {
+            if (!IsControlPoint(m, c, r))
+                continue;
+            const auto ic = static_cast<std::size_t>(c), ir = static_cast<std::size_t>(r);
+            const auto p = shownAt({double(ch.LatticeX[ic]), double(ch.LatticeY[ir])});
+            if (!p)
+                return false;
+            ch.GridOffset[ic][ir] = {
+                static_cast<std::int32_t>(std::lround(p->x - ch.LatticeX[ic])),
+                static_cast<std::int32_t>(std::lround(p->y - ch.LatticeY[ir]))};
+        }
+    return Compute(scratch);
+}
+
 SeamReport MeasureSeam(int a, int b,
                        const std::array<std::optional<ProjectorModel>, LayoutChannels>& models,
                        const std::array<ChannelAlignment, LayoutChannels>& ch,
@@ -618,27 +659,69 @@ AlignResult SolveAlignment(const std::array<ChannelCaptures, LayoutChannels>& ca
         ch.content = layout.channels[i].content;
         ch.blend = layout.channels[i].blend;
         const QSize output = captures[i].output;
-        WarpFitOptions fitOptions;
-        fitOptions.mode = options.mode;
-        // Several fits: a band around the content that weighs little lets
-        // the content's own entries be met more closely, one that weighs as
-        // much keeps the grid's edge from wandering, one that weighs most
-        // next to the edge holds the pixels drawn from both, and the entries
-        // beyond the band, faintly weighed, hold the grid together where the
-        // content leaves much of the output unused. The one closest where
-        // content shows wins.
         std::optional<double> best;
-        // What the fits are judged by: the target over the whole output, so
-        // that every cell where the tables show content is looked at.
-        // The positions and the lean are the same for every fit; only the
-        // weights differ.
+        // What the candidates are judged by: the target over the whole
+        // output, so that every cell where the tables show content is looked
+        // at. The positions and the lean are the same for every candidate;
+        // only the weights of the fits differ.
+        const std::array<int, 4>& neighbours = layout.channels[i].neighbour;
+        const double share = options.seamShare;
+        const auto neighbourMiss = [&](cv::Point2d z) {
+            return NeighbourMiss(z, c, neighbours, models, result.channels, captures);
+        };
         ChannelTarget positions = TargetOf(*models[i], ch.content, output);
-        if (options.seamShare > 0.0)
-            LeanOnNeighbours(positions.map, c, layout.channels[i].neighbour, models,
-                             result.channels, captures, options.seamShare);
+        if (share > 0.0)
+            LeanOnNeighbours(positions.map, *models[i], ch.content, output, share, neighbourMiss);
         const WarpMap& wanted = positions.map;
         const std::vector<cv::Matx22d> scale = OutputPerContent(wanted);
+        // The tables in `scratch`, polished where they miss by more than
+        // PolishAbove, are kept when they come closer to the content than
+        // any candidate before; returns their miss in output pixels.
+        auto consider = [&](const WarpMap& kept) {
+            PolishShown(scratch, wanted, scale, kept, output);
+            const double worst =
+                MeasureShown(wanted, {}, scratch.MeshX, scratch.MeshY, output).largest;
+            if (!best || worst < *best) {
+                best = worst;
+                ch.fit = ReadWarpFit(scratch);
+                ch.fit.computed = true;
+                // The residual the operator reads is the one over the
+                // content and its band; the entries beyond only steadied a fit.
+                ch.fit.residual = MeasureWarpResidual(scratch, kept);
+                ch.meshX = scratch.MeshX;
+                ch.meshY = scratch.MeshY;
+            }
+            return MeasureShown(wanted, scale, scratch.MeshX, scratch.MeshY, output).largest;
+        };
+        scratch.CurrentChannel = c;
+        // First the control points where the projector shows their lattice
+        // points' content: the grid then follows the projector to the
+        // rounding of its points, the content's edge included, which no
+        // fit to the raster entries comes as close to.
+        double miss = std::numeric_limits<double>::infinity();
+        const auto onModel = [&](cv::Point2d lattice) {
+            const cv::Point2d z(
+                ch.content.x + (lattice.x + 0.5) / output.width() * ch.content.width,
+                ch.content.y + (lattice.y + 0.5) / output.height() * ch.content.height);
+            return models[i]->ToOutput(share > 0.0 ? z + share * neighbourMiss(z) : z);
+        };
+        WarpFitOptions fitOptions;
+        fitOptions.mode = options.mode;
+        if (options.mode != GridMode::Grid2x2 &&
+            PlaceOnModel(scratch, options.mode, output, onModel)) {
+            miss = consider(WithoutFar(wanted, positions));
+        }
+        // A coarser grid follows the projector only between its control
+        // lines, and the corners of mode 2x2 not at all: then several fits.
+        // A band around the content that weighs little lets the content's own
+        // entries be met more closely, one that weighs as much keeps the
+        // grid's edge from wandering, one that weighs most next to the edge
+        // holds the pixels drawn from both, and the entries beyond the band,
+        // faintly weighed, hold the grid together where the content leaves
+        // much of the output unused.
         for (const TargetWeights& weights : Candidates) {
+            if (miss <= PolishAbove)
+                break;
             WarpMap target = Weighed(positions, weights);
             scratch.CurrentChannel = c;
             WarpFitResult fit;
@@ -654,26 +737,8 @@ AlignResult SolveAlignment(const std::array<ChannelCaptures, LayoutChannels>& ca
                 if (!ForgetUnreachable(target, scratch.MeshX, scratch.MeshY))
                     break;
             }
-            if (!fit.computed)
-                continue;
-            const WarpMap kept = WithoutFar(target, positions);
-            const bool polished = PolishShown(scratch, wanted, scale, kept, output);
-            // The fits are compared on the content's own pixels.
-            const double worst =
-                MeasureShown(wanted, {}, scratch.MeshX, scratch.MeshY, output).largest;
-            if (best && worst >= *best)
-                continue;
-            best = worst;
-            ch.fit = fit;
-            if (polished) {
-                ch.fit = ReadWarpFit(scratch);
-                ch.fit.computed = true;
-            }
-            // The residual the operator reads is the one over the content
-            // and its band; the faint entries beyond only steadied the fit.
-            ch.fit.residual = MeasureWarpResidual(scratch, kept);
-            ch.meshX = scratch.MeshX;
-            ch.meshY = scratch.MeshY;
+            if (fit.computed)
+                miss = std::min(miss, consider(WithoutFar(target, positions)));
         }
         if (!best) {
             result.error = Name(c) + ": no warp of the box can follow this projector";
