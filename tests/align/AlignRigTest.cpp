@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "RigSession.h"
@@ -27,6 +28,7 @@ using rig::Arrangement;
 struct RigCase {
     Arrangement arrangement;
     std::uint32_t seed;
+    GridMode mode = GridMode::Grid17x17;
 };
 
 struct Outcome {
@@ -40,8 +42,9 @@ struct Outcome {
 // against the rig's geometry. Kept per case: capturing is the slow part.
 const Outcome& Measure(const RigCase& rigCase)
 {
-    static std::map<std::pair<int, std::uint32_t>, Outcome> done;
-    const auto key = std::make_pair(static_cast<int>(rigCase.arrangement), rigCase.seed);
+    static std::map<std::tuple<int, std::uint32_t, int>, Outcome> done;
+    const auto key = std::make_tuple(static_cast<int>(rigCase.arrangement), rigCase.seed,
+                                     static_cast<int>(rigCase.mode));
     if (const auto it = done.find(key); it != done.end())
         return it->second;
     Outcome& out = done[key];
@@ -52,6 +55,7 @@ const Outcome& Measure(const RigCase& rigCase)
     const auto captures = test::CaptureAll(rig);
     align::AlignOptions alignOptions;
     alignOptions.corners = test::TrueCorners(rig);
+    alignOptions.mode = rigCase.mode;
     const align::AlignResult result = align::SolveAlignment(captures, alignOptions);
     if (!result.ok()) {
         out.error = result.error;
@@ -110,6 +114,22 @@ TEST_P(AlignOnRig, ContentAndSeamsLandWithinTheLimits)
     }
 }
 
+// A grid with fewer control points than lattice points cannot follow the
+// lens between its control lines; the fits to the raster entries bring a
+// 5x5 grid within one and a half pixels all the same.
+TEST(AlignOnRigWithFewerPoints, AFiveByFiveGridComesWithinAPixelAndAHalf)
+{
+    const Outcome& o = Measure({Arrangement::Row1x4, 3, GridMode::Grid5x5});
+    ASSERT_TRUE(o.error.empty()) << o.error;
+    for (int c = 0; c < 4; ++c) {
+        const auto& e = o.content[static_cast<std::size_t>(c)];
+        EXPECT_GT(e.pixels, 5000) << "CH " << c + 1;
+        EXPECT_LE(e.max, 1.5) << "CH " << c + 1;
+    }
+    for (const Seam& s : o.seams)
+        EXPECT_LE(s.max, 2.0) << "CH " << s.a + 1 << " and CH " << s.b + 1;
+}
+
 std::string RigName(const ::testing::TestParamInfo<RigCase>& info)
 {
     return std::string(info.param.arrangement == Arrangement::Row1x4 ? "Row1x4" : "Block2x2") +
@@ -119,37 +139,27 @@ std::string RigName(const ::testing::TestParamInfo<RigCase>& info)
 // Seed 7's 2x2 rig overlaps CH 2 and CH 4 by about 15 content pixels, less
 // than one raster cell: its seam is measured in the cells that straddle the
 // content's edge. Seed 2's projectors are pitched apart by a sixth of the
-// screen's height: still one row. Seed 15 puts a pixel at the content's edge
-// 1.7 pixels off and shared content 1.16 pixels apart unless the fits are
-// judged at the edge too; seed 5 puts shared content 1.1 pixels apart unless
-// a band that weighs most next to the edge is tried as well.
+// screen's height: still one row. The others put a content edge or corner
+// where a warp fitted to the raster entries alone missed by 2 to 4.6 pixels
+// (1x4 seeds 4, 12 and 14, 2x2 seeds 8 and 12, where such a fit folded the
+// grid at CH 3's top left corner), or where the centres of the blocks'
+// camera pixels misled the projector model (1x4 seed 23: CH 4 1.5 pixels off
+// at a corner, CH 3 and CH 4 1.1 pixels apart).
 INSTANTIATE_TEST_SUITE_P(Seeds, AlignOnRig,
                          ::testing::Values(RigCase{Arrangement::Row1x4, 2},
                                            RigCase{Arrangement::Row1x4, 3},
+                                           RigCase{Arrangement::Row1x4, 4},
                                            RigCase{Arrangement::Row1x4, 5},
-                                           RigCase{Arrangement::Row1x4, 15},
-                                           RigCase{Arrangement::Row1x4, 17},
-                                           RigCase{Arrangement::Block2x2, 7},
-                                           RigCase{Arrangement::Block2x2, 13},
-                                           RigCase{Arrangement::Block2x2, 29}),
-                         RigName);
-// Rigs where a limit is not met yet. Of 28 rigs tried (1x4 seeds 1-6, 8-12,
-// 14-18 and 23; 2x2 seeds 1, 3-9, 12, 13 and 29) 16 meet every limit. Eight
-// miss one by less than half a pixel at the content's edge next to the
-// screen's (1x4 seed 14: a pixel of CH 3 1.9 pixels off) or across a seam
-// (seed 23: CH 3 and CH 4 1.1 pixels apart), where the tables draw the edge
-// from entries the box extrapolates past the grid's outer lines. Two miss
-// by about 2 pixels at a content edge (1x4 seed 4: CH 4 2.0 pixels off; 2x2
-// seed 8: CH 3 2.1), and two by more where the grid folds at a content edge
-// or corner (1x4 seed 12: CH 1 3.5 pixels off; 2x2 seed 12: CH 3 4.6). Run
-// with --gtest_also_run_disabled_tests to see them.
-INSTANTIATE_TEST_SUITE_P(DISABLED_NotYet, AlignOnRig,
-                         ::testing::Values(RigCase{Arrangement::Row1x4, 4},
                                            RigCase{Arrangement::Row1x4, 12},
                                            RigCase{Arrangement::Row1x4, 14},
+                                           RigCase{Arrangement::Row1x4, 15},
+                                           RigCase{Arrangement::Row1x4, 17},
                                            RigCase{Arrangement::Row1x4, 23},
+                                           RigCase{Arrangement::Block2x2, 7},
                                            RigCase{Arrangement::Block2x2, 8},
-                                           RigCase{Arrangement::Block2x2, 12}),
+                                           RigCase{Arrangement::Block2x2, 12},
+                                           RigCase{Arrangement::Block2x2, 13},
+                                           RigCase{Arrangement::Block2x2, 29}),
                          RigName);
 
 } // namespace
