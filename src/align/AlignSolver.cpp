@@ -711,14 +711,13 @@ AlignResult SolveAlignment(const std::array<ChannelCaptures, LayoutChannels>& ca
             PlaceOnModel(scratch, options.mode, output, onModel)) {
             miss = consider(WithoutFar(wanted, positions));
         }
-        // A coarser grid follows the projector only between its control
-        // lines, and the corners of mode 2x2 not at all: then several fits.
-        // A band around the content that weighs little lets the content's own
-        // entries be met more closely, one that weighs as much keeps the
-        // grid's edge from wandering, one that weighs most next to the edge
-        // holds the pixels drawn from both, and the entries beyond the band,
-        // faintly weighed, hold the grid together where the content leaves
-        // much of the output unused.
+        // Where that grid still misses by more than PolishAbove (a coarser
+        // grid follows the projector only on its control lines, the corners
+        // of mode 2x2 not at all), several fits to the raster entries. A band around the content
+        // that weighs little lets the content's own entries be met more closely, one that weighs as
+        // much keeps the grid's edge from wandering, one that weighs most next to the edge holds
+        // the pixels drawn from both, and the entries beyond the band, faintly weighed, hold the
+        // grid together where the content leaves much of the output unused.
         for (const TargetWeights& weights : Candidates) {
             if (miss <= PolishAbove)
                 break;

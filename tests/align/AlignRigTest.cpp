@@ -145,22 +145,16 @@ std::string RigName(const ::testing::TestParamInfo<RigCase>& info)
 // grid at CH 3's top left corner), or where the centres of the blocks'
 // camera pixels misled the projector model (1x4 seed 23: CH 4 1.5 pixels off
 // at a corner, CH 3 and CH 4 1.1 pixels apart).
-INSTANTIATE_TEST_SUITE_P(Seeds, AlignOnRig,
-                         ::testing::Values(RigCase{Arrangement::Row1x4, 2},
-                                           RigCase{Arrangement::Row1x4, 3},
-                                           RigCase{Arrangement::Row1x4, 4},
-                                           RigCase{Arrangement::Row1x4, 5},
-                                           RigCase{Arrangement::Row1x4, 12},
-                                           RigCase{Arrangement::Row1x4, 14},
-                                           RigCase{Arrangement::Row1x4, 15},
-                                           RigCase{Arrangement::Row1x4, 17},
-                                           RigCase{Arrangement::Row1x4, 23},
-                                           RigCase{Arrangement::Block2x2, 7},
-                                           RigCase{Arrangement::Block2x2, 8},
-                                           RigCase{Arrangement::Block2x2, 12},
-                                           RigCase{Arrangement::Block2x2, 13},
-                                           RigCase{Arrangement::Block2x2, 29}),
-                         RigName);
+INSTANTIATE_TEST_SUITE_P(
+    Seeds, AlignOnRig,
+    ::testing::Values(RigCase{Arrangement::Row1x4, 2}, RigCase{Arrangement::Row1x4, 3},
+                      RigCase{Arrangement::Row1x4, 4}, RigCase{Arrangement::Row1x4, 5},
+                      RigCase{Arrangement::Row1x4, 12}, RigCase{Arrangement::Row1x4, 14},
+                      RigCase{Arrangement::Row1x4, 15}, RigCase{Arrangement::Row1x4, 17},
+                      RigCase{Arrangement::Row1x4, 23}, RigCase{Arrangement::Block2x2, 7},
+                      RigCase{Arrangement::Block2x2, 8}, RigCase{Arrangement::Block2x2, 12},
+                      RigCase{Arrangement::Block2x2, 13}, RigCase{Arrangement::Block2x2, 29}),
+    RigName);
 
 } // namespace
 } // namespace zevir

@@ -34,12 +34,11 @@ TEST(ChannelDecoder, FindsEachBlockCentreWhereTheCameraSeesIt)
         for (const align::BlockMatch& m : decoded.matches) {
             // The channel shows its input on the identity tables at the
             // same resolution: input pixel (x, y) is output pixel (x, y).
-            const auto truth = rig.ScreenToCamera(
-                rig.ProjectorToScreen(c, QPointF(m.input.x, m.input.y)));
+            const auto truth =
+                rig.ScreenToCamera(rig.ProjectorToScreen(c, QPointF(m.input.x, m.input.y)));
             ASSERT_TRUE(truth);
             const double d = std::hypot(truth->x() - m.camera.x, truth->y() - m.camera.y);
-            EXPECT_LT(d, 0.75) << "CH " << c + 1 << " block at " << m.input.x << ","
-                               << m.input.y;
+            EXPECT_LT(d, 0.75) << "CH " << c + 1 << " block at " << m.input.x << "," << m.input.y;
             sum += d * d;
             ++blocks;
             left = std::min(left, m.input.x);
