@@ -28,7 +28,7 @@ constexpr int SeamSamples = 24;
 // The polish of a fit that misses by more than PolishAbove output pixels
 // where content shows: moves at most, the control points tried around the
 // entry, and the share of the squared misses it may give up.
-constexpr double PolishAbove = 1.0;
+constexpr double PolishAbove = 0.75;
 constexpr int PolishMoves = 32;
 constexpr std::size_t PolishPoints = 9;
 constexpr double PolishAllowance = 0.05;
