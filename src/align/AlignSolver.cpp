@@ -25,8 +25,8 @@ namespace zevir::align {
 namespace {
 
 constexpr int SeamSamples = 24;
-// The polish of a fit that misses by more than PolishAbove output pixels
-// where content shows: moves at most, the control points tried around the
+// The polish of a grid (placed on the projector or fitted) that misses by
+// more than PolishAbove output pixels where content shows: moves at most, the control points tried around the
 // entry, and the share of the squared misses it may give up.
 constexpr double PolishAbove = 0.75;
 constexpr int PolishMoves = 32;
@@ -310,14 +310,14 @@ double Squares(const ToolState& state, const RasterTargets& targets)
     return r.rms * r.rms * r.points;
 }
 
-// For a fit (its tables in `scratch`) that misses by more than PolishAbove
+// For a grid (its tables in `scratch`) that misses by more than PolishAbove
 // output pixels where content shows: one-pixel moves of the control points
 // nearest the entry that weighs most in the largest miss, each tried
 // through the computation; the best move is kept while that largest miss
 // falls and the squared misses over `kept` (the content and its band,
-// unweighted) stay within PolishAllowance of where they began. The fit
+// unweighted) stay within PolishAllowance of where they began. A fit
 // lowers its own peak on the weighted target, where a band entry counts
-// little; here every pixel that shows content counts in full, those at the
+// little, and whole pixels round a placed grid's points; here every pixel that shows content counts in full, those at the
 // content's edge drawn partly from the band too. Returns whether a point
 // moved; the tables in `scratch` are those of the points kept. `scale`:
 // output pixels per content pixel at each entry of `wanted`.
