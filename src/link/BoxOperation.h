@@ -15,7 +15,7 @@ namespace zevir {
 class LineScript;
 
 class BoxOperation {
-public:
+  public:
     // The kinds the runner's table of requests knows.
     enum class Kind { MeshUpload, SaveToBox, ResetWarp, Registers, Profile, ProjectPush };
     enum class Step { Continue, Finished };
@@ -53,6 +53,11 @@ public:
     virtual void AfterEnd() {}
     // True when nothing is left to send (everything was dropped before start).
     virtual bool Empty() const { return false; }
+    // Asked to end early, at the next point where stopping leaves the box in
+    // a state the outcome can name (a line boundary, never inside a table);
+    // the outcome then says what reached the box. Most operations are short
+    // and finish.
+    virtual void StopAtBoundary() {}
     // Where the operator's lines wait while this operation runs, to go out
     // behind it; null when they go out at once.
     virtual LineScript* HeldLines() { return nullptr; }
@@ -69,7 +74,7 @@ public:
     };
     void SetNotices(Notices notices) { notices_ = std::move(notices); }
 
-protected:
+  protected:
     void SetOutcome(OperationResult result, std::string text, bool workLost = false)
     {
         outcome_ = OperationOutcome{result, std::move(text), workLost};
@@ -87,9 +92,9 @@ protected:
             notices_.advanced(*this);
     }
 
-private:
+  private:
     OperationOutcome outcome_{OperationResult::Done, {}, false};
     Notices notices_;
 };
 
-}  // namespace zevir
+} // namespace zevir

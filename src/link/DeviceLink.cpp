@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdio>
 
-#include "protocol/Format.h"
 #include "link/TDevInThread.h"
+#include "protocol/Format.h"
 
 namespace zevir {
 
@@ -33,10 +33,12 @@ std::string Hex4Line(const char* format, unsigned a, unsigned b)
     return buf;
 }
 
-}  // namespace
+} // namespace
 
 DeviceLink::DeviceLink(Context& context, ReplyDispatcher& dispatcher, HidBackend& backend)
-    : ctx_(context), dispatcher_(dispatcher), backend_(backend)
+    : ctx_(context)
+    , dispatcher_(dispatcher)
+    , backend_(backend)
 {
     backend_.setChangeHandler([this] { HidCtlDeviceChange(); });
     // A reply the reader has read counts as the box's answer, however long
@@ -253,7 +255,9 @@ void DeviceLink::BackToNormal()
         PutRegisterWrite(ctx_.port.report(), static_cast<std::uint8_t>(ch), NormalDisplayPairs);
         ctx_.port.send();
     }
-    ctx_.Pause(BackToNormalPauseMs);
+    // A pause on this thread even while a paced operation holds the
+    // operator's lines: the link goes down right after it.
+    ctx_.pause(BackToNormalPauseMs);
 }
 
 void DeviceLink::HidCtlDeviceChange()
@@ -309,4 +313,4 @@ void DeviceLink::GetInformation()
     ctx_.port.send();
 }
 
-}  // namespace zevir
+} // namespace zevir

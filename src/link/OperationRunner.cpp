@@ -12,12 +12,12 @@ namespace {
 
 // What a request does while the runner is busy.
 enum class Action {
-    Start,       // nothing runs: it goes out at once
-    Merge,       // the operation last in line of the same kind takes it over, else WaitBehind
-    WaitBehind,  // it runs when everything before it has ended
-    DropFirst,   // work for its channel not yet committed is dropped, then WaitBehind
-    Refuse,      // the box is busy: nothing happens (Save to Box while waiting)
-    Beside,      // the register lane: behind other register exchanges only
+    Start,      // nothing runs: it goes out at once
+    Merge,      // the operation last in line of the same kind takes it over, else WaitBehind
+    WaitBehind, // it runs when everything before it has ended
+    DropFirst,  // work for its channel not yet committed is dropped, then WaitBehind
+    Refuse,     // the box is busy: nothing happens (Save to Box while waiting)
+    Beside,     // the register lane: behind other register exchanges only
 };
 
 using Kind = BoxOperation::Kind;
@@ -38,13 +38,19 @@ struct PolicyRow {
 constexpr Action W = Action::WaitBehind;
 constexpr std::array<PolicyRow, KindCount> Policy{{
     {Kind::MeshUpload, Action::Start, Action::Start, {Action::Merge, W, W, W, W, W}},
-    {Kind::SaveToBox, Action::Start, Action::Refuse,
+    {Kind::SaveToBox,
+     Action::Start,
+     Action::Refuse,
      {Action::Refuse, Action::Refuse, Action::Refuse, Action::Refuse, Action::Refuse,
       Action::Refuse}},
-    {Kind::ResetWarp, Action::Start, Action::Start,
-     {Action::DropFirst, Action::DropFirst, Action::DropFirst, Action::DropFirst,
-      Action::DropFirst, Action::DropFirst}},
-    {Kind::Registers, Action::Beside, Action::Beside,
+    {Kind::ResetWarp,
+     Action::Start,
+     Action::Start,
+     {Action::DropFirst, Action::DropFirst, Action::DropFirst, Action::DropFirst, Action::DropFirst,
+      Action::DropFirst}},
+    {Kind::Registers,
+     Action::Beside,
+     Action::Beside,
      {Action::Beside, Action::Beside, Action::Beside, Action::Beside, Action::Beside,
       Action::Beside}},
     {Kind::Profile, Action::Start, Action::Start, {W, W, W, W, W, W}},
@@ -58,12 +64,12 @@ constexpr std::size_t Index(Kind kind)
 
 // Reply codes the operations consume.
 constexpr std::array<std::uint32_t, 8> OperationReplies{
-    proto::reply::MeshXTaken,   proto::reply::MeshYTaken,       proto::reply::MeshCommitted,
-    proto::reply::UniGainTaken, proto::reply::UniOffsetTaken,   proto::reply::SaveDone,
+    proto::reply::MeshXTaken,       proto::reply::MeshYTaken,     proto::reply::MeshCommitted,
+    proto::reply::UniGainTaken,     proto::reply::UniOffsetTaken, proto::reply::SaveDone,
     proto::reply::RegistersWritten, proto::reply::RegistersRead,
 };
 
-}  // namespace
+} // namespace
 
 OperationRunner::InCallback::~InCallback()
 {
@@ -146,8 +152,7 @@ bool OperationRunner::Submit(std::unique_ptr<BoxOperation> operation)
         UpdateWaiting();
         return true;
     }
-    BoxOperation* last =
-        !main_.queue.empty() ? main_.queue.back().get() : main_.running.get();
+    BoxOperation* last = !main_.queue.empty() ? main_.queue.back().get() : main_.running.get();
     Action action = row.idle;
     if (last != nullptr)
         action = row.behind[Index(last->kind())];
@@ -287,6 +292,8 @@ void OperationRunner::End(Lane& lane, Ending how)
 
 void OperationRunner::Tell(BoxOperation& done, bool always)
 {
+    if (done.outcome().result != OperationResult::Done)
+        ++unconfirmed_;
     if (always || !done.outcome().text.empty())
         ctx_.ui().ShowOperationOutcome(done.outcome());
     InCallback guard(*this);
@@ -302,13 +309,25 @@ void OperationRunner::OnSilence(Lane& lane)
         End(lane, Ending::Silent);
         return;
     }
-    // The box has answered; its reply waits for this thread: not silence.
-    if (lane.running->Expects(*held)) {
+    // The box has answered with something the running work can use (this
+    // lane's reply, the other lane's, an awaited acknowledgement): the tool
+    // is behind a talking box, not facing a silent one.
+    if (Usable(*held)) {
         ArmTimer(lane);
         return;
     }
     // The tool is behind the box: decided once it has caught up.
     lane.silenceDue = true;
+}
+
+bool OperationRunner::Usable(std::uint32_t code) const
+{
+    if (code == proto::reply::TextDone)
+        return !textAcks_.empty();
+    for (const Lane* lane : {&main_, &registers_})
+        if (lane->running != nullptr && lane->running->Expects(code))
+            return true;
+    return false;
 }
 
 void OperationRunner::AfterReply()
@@ -326,22 +345,20 @@ void OperationRunner::OnCaughtUp()
 {
     const auto held = HeldReply();
     // Still behind: the next reply's end looks again.
-    if (held && *held != proto::reply::TextDone &&
-        !(main_.running != nullptr && main_.running->Expects(*held)) &&
-        !(registers_.running != nullptr && registers_.running->Expects(*held)))
+    if (held && !Usable(*held))
         return;
     for (Lane* lane : {&main_, &registers_}) {
         if (!lane->silenceDue || lane->running == nullptr)
             continue;
         lane->silenceDue = false;
-        if (held && lane->running->Expects(*held))
+        if (held)
             ArmTimer(*lane);
         else
             End(*lane, Ending::Silent);
     }
     if (textSilenceDue_) {
         textSilenceDue_ = false;
-        if (held == proto::reply::TextDone)
+        if (held)
             textTimer_->Start(TextAckSilenceMs);
         else
             OnTextSilence();
@@ -397,7 +414,7 @@ void OperationRunner::OnTextSilence()
     if (textAcks_.empty())
         return;
     if (const auto held = HeldReply()) {
-        if (*held == proto::reply::TextDone)
+        if (Usable(*held))
             textTimer_->Start(TextAckSilenceMs);
         else
             textSilenceDue_ = true;
@@ -408,6 +425,7 @@ void OperationRunner::OnTextSilence()
     const std::deque<TextAck> ended = std::move(textAcks_);
     textAcks_.clear();
     UpdateWaiting();
+    unconfirmed_ += ended.size();
     for (const TextAck& ack : ended)
         if (ack.acked)
             ack.acked(false);
@@ -437,6 +455,7 @@ void OperationRunner::LinkDown()
         lane->queue.clear();
     }
     UpdateWaiting();
+    unconfirmed_ += acks.size() + ended.size();
     for (const TextAck& ack : acks)
         if (ack.acked)
             ack.acked(false);
@@ -448,6 +467,18 @@ void OperationRunner::LinkDown()
         if (!op->outcome().text.empty())
             ctx_.ui().ShowOperationOutcome(op->outcome());
         Retire(std::move(op));
+    }
+}
+
+void OperationRunner::StopAtBoundary(BoxOperation::Kind kind)
+{
+    InCallback guard(*this);
+    for (Lane* lane : {&main_, &registers_}) {
+        if (lane->running != nullptr && lane->running->kind() == kind)
+            lane->running->StopAtBoundary();
+        for (auto& op : lane->queue)
+            if (op->kind() == kind)
+                op->StopAtBoundary();
     }
 }
 
@@ -501,4 +532,4 @@ void OperationRunner::Reap()
     });
 }
 
-}  // namespace zevir
+} // namespace zevir

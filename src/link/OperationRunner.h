@@ -30,7 +30,7 @@ struct Context;
 class ReplyDispatcher;
 
 class OperationRunner {
-public:
+  public:
     // A TextCommand acknowledgement may take this long.
     static constexpr int TextAckSilenceMs = 2000;
     // A limit that ran out while the reader held a reply for something else
@@ -61,6 +61,10 @@ public:
     // Runs whenever the runner has become idle (the waiting bit cleared).
     void AddIdleHandler(std::function<void()> handler);
 
+    // Operations of this kind, running or waiting, end at their next
+    // boundary (see BoxOperation::StopAtBoundary).
+    void StopAtBoundary(BoxOperation::Kind kind);
+
     // The link is down: everything ends, nothing more is written.
     void LinkDown();
 
@@ -75,6 +79,11 @@ public:
     {
         return main_.running != nullptr ? main_.running->HeldLines() : nullptr;
     }
+    // How many operations and acknowledged lines have ended without the
+    // box's confirmation (silence, a failure, the link going down) since the
+    // runner was made: work that compares it before and after knows whether
+    // all it sent reached the box.
+    std::uint64_t unconfirmed() const { return unconfirmed_; }
     // Whether an operation of this kind runs or waits in line.
     bool HasKind(BoxOperation::Kind kind) const;
 
@@ -83,7 +92,7 @@ public:
     // Tests put timers in place that expire when they say so.
     void SetTimerFactory(const SilenceTimerFactory& timers);
 
-private:
+  private:
     struct Lane {
         std::unique_ptr<BoxOperation> running;
         std::deque<std::unique_ptr<BoxOperation>> queue;
@@ -111,12 +120,18 @@ private:
     void ArmTimer(Lane& lane);
     void UpdateWaiting();
     std::optional<std::uint32_t> HeldReply() const;
+    // A reply that the running operations or the awaited acknowledgements take.
+    bool Usable(std::uint32_t code) const;
     void Retire(std::unique_ptr<BoxOperation> done);
     void Reap();
 
     // Counts the runner's calls into operations that are on the stack.
     struct InCallback {
-        explicit InCallback(OperationRunner& r) : runner(r) { ++runner.depth_; }
+        explicit InCallback(OperationRunner& r)
+            : runner(r)
+        {
+            ++runner.depth_;
+        }
         ~InCallback();
         OperationRunner& runner;
     };
@@ -137,6 +152,7 @@ private:
     std::map<std::uint32_t, std::function<void(const InputReport&)>> unclaimed_;
     std::vector<std::function<void()>> idleHandlers_;
     bool wasBusy_ = false;
+    std::uint64_t unconfirmed_ = 0;
     // Ended operations, destroyed once nothing of theirs is on the stack.
     std::vector<std::unique_ptr<BoxOperation>> retired_;
     int depth_ = 0;
@@ -144,4 +160,4 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-}  // namespace zevir
+} // namespace zevir
