@@ -42,8 +42,7 @@ bool ProjectPush::SendValues()
         if ((s.ActiveChannelMask & (1u << ch)) != 0)
             channels.push_back(ch);
     return ctx_.runner->Submit(std::make_unique<ProjectPushOperation>(
-        ctx_, std::move(channels),
-        [this](int ch, LineScript& into) { RecordChannel(ch, into); }));
+        ctx_, std::move(channels), [this](int ch, LineScript& into) { RecordChannel(ch, into); }));
 }
 
 void ProjectPush::RecordChannel(int ch, LineScript& into) const
@@ -108,6 +107,17 @@ void ProjectPush::RecordChannel(int ch, LineScript& into) const
         }
     }
     uniformity.SetUniformityEnable(u.UniEnable);
+}
+
+bool ProjectPush::Running() const
+{
+    return ctx_.runner != nullptr && ctx_.runner->HasKind(BoxOperation::Kind::ProjectPush);
+}
+
+void ProjectPush::Stop()
+{
+    if (ctx_.runner != nullptr)
+        ctx_.runner->StopAtBoundary(BoxOperation::Kind::ProjectPush);
 }
 
 } // namespace zevir

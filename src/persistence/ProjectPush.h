@@ -16,7 +16,11 @@ namespace zevir {
 
 class ProjectPush {
   public:
-    ProjectPush(Context& context, SettingStore& settings) : ctx_(context), settings_(settings) {}
+    ProjectPush(Context& context, SettingStore& settings)
+        : ctx_(context)
+        , settings_(settings)
+    {
+    }
 
     // The project's warp goes through Load Setting's apply step (uploads of
     // every reported channel), its values into every channel, the window
@@ -29,6 +33,12 @@ class ProjectPush {
     // the uploads under way; how it ended is told as the operation's outcome.
     // Returns false when the link is down.
     bool SendValues();
+
+    // Whether a push runs or waits behind uploads.
+    bool Running() const;
+    // A push under way ends after the line going out; its outcome says what
+    // each channel holds.
+    void Stop();
 
     // The lines that send channel `ch`'s values, as the pages send them, in
     // the order and with the gaps the box needs.

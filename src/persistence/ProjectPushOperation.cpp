@@ -11,7 +11,7 @@ std::string ChannelName(int ch)
     return "CH " + std::to_string(ch + 1);
 }
 
-}  // namespace
+} // namespace
 
 ProjectPushOperation::ProjectPushOperation(Context& context, std::deque<int> channels,
                                            Recorder record)
@@ -54,14 +54,24 @@ bool ProjectPushOperation::Pump()
 {
     struct Pumping {
         bool& flag;
-        explicit Pumping(bool& f) : flag(f) { flag = true; }
+        explicit Pumping(bool& f)
+            : flag(f)
+        {
+            flag = true;
+        }
         ~Pumping() { flag = false; }
     } pumping{pumping_};
     for (;;) {
         if (script_.empty()) {
+            if (channel_ >= 0 && !counted_ && !playingHeld_) {
+                complete_.push_back(channel_);
+                counted_ = true;
+            }
             if (!channels_.empty() && failedAt_.empty()) {
                 channel_ = channels_.front();
                 channels_.pop_front();
+                counted_ = false;
+                sentOfChannel_ = 0;
                 record_(channel_, script_);
                 if (!starting_)
                     Advanced();
@@ -89,16 +99,17 @@ bool ProjectPushOperation::Pump()
         }
         ctx_.port.report() = line.frame;
         const bool sent = ctx_.port.send();
+        if (!playingHeld_)
+            ++sentOfChannel_;
         if (sent && line.awaited) {
             ++acksDue_;
-            ctx_.runner->ExpectTextAck(
-                Context::LineText(line.frame),
-                [self = self_, theirs = std::move(line.acked)](bool acked) {
-                    if (*self != nullptr)
-                        (*self)->OnAcked(acked, theirs);
-                    else if (theirs)
-                        theirs(acked);
-                });
+            ctx_.runner->ExpectTextAck(Context::LineText(line.frame),
+                                       [self = self_, theirs = std::move(line.acked)](bool acked) {
+                                           if (*self != nullptr)
+                                               (*self)->OnAcked(acked, theirs);
+                                           else if (theirs)
+                                               theirs(acked);
+                                       });
         } else if (line.awaited && line.acked) {
             line.acked(false);
         }
@@ -123,9 +134,70 @@ void ProjectPushOperation::OnAcked(bool acked, const std::function<void(bool)>& 
         Resume();
 }
 
+void ProjectPushOperation::StopAtBoundary()
+{
+    if (ended_ || stopped_ || playingHeld_)
+        return;
+    stopped_ = true;
+    if (channel_ >= 0 && !counted_) {
+        if (sentOfChannel_ > 0)
+            partial_ = channel_;
+        else
+            untouched_.push_back(channel_);
+        counted_ = true;
+    }
+    untouched_.insert(untouched_.end(), channels_.begin(), channels_.end());
+    channels_.clear();
+    script_ = LineScript();
+    // Not started yet: its start finds nothing of the project left.
+    if (!gap_)
+        return;
+    // A gap before the next line no longer needs to pass.
+    if (gap_->IsActive()) {
+        gap_->Stop();
+        if (!pumping_)
+            Resume();
+    }
+}
+
+namespace {
+
+std::string ChannelNames(const std::vector<int>& channels)
+{
+    std::string out;
+    for (std::size_t i = 0; i < channels.size(); ++i) {
+        if (i > 0)
+            out += i + 1 == channels.size() ? " and " : ", ";
+        out += ChannelName(channels[i]);
+    }
+    return out;
+}
+
+} // namespace
+
+std::string ProjectPushOperation::StoppedText() const
+{
+    std::string text = "Project push stopped";
+    auto part = [&text, first = true](const std::string& what) mutable {
+        text += (first ? ": " : "; ") + what;
+        first = false;
+    };
+    if (!complete_.empty())
+        part(ChannelNames(complete_) + (complete_.size() == 1 ? " holds" : " hold") +
+             " the project's values");
+    if (partial_ >= 0)
+        part(ChannelName(partial_) + " holds some of them");
+    if (!untouched_.empty())
+        part(ChannelNames(untouched_) + (untouched_.size() == 1 ? " keeps its" : " keep their") +
+             " values from before");
+    return text;
+}
+
 void ProjectPushOperation::SetEndOutcome()
 {
-    if (!failedAt_.empty())
+    if (stopped_ && failedAt_.empty())
+        SetOutcome(OperationResult::Failed, StoppedText(), true);
+    else if (!failedAt_.empty())
         SetOutcome(OperationResult::Failed,
                    "Project not fully sent: the box stopped confirming at " + failedAt_ +
                        "; its values may differ from the tool's",
@@ -152,4 +224,4 @@ OperationProgress ProjectPushOperation::progress() const
     return {"Sending the project to " + ChannelName(channel_ < 0 ? 0 : channel_), done, total_};
 }
 
-}  // namespace zevir
+} // namespace zevir

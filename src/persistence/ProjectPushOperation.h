@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "link/BoxOperation.h"
 #include "link/Context.h"
@@ -18,7 +19,7 @@
 namespace zevir {
 
 class ProjectPushOperation final : public BoxOperation {
-public:
+  public:
     // Writes the lines of one channel into a script.
     using Recorder = std::function<void(int channel, LineScript& into)>;
 
@@ -33,15 +34,19 @@ public:
     int SilenceLimitMs() const override { return NoSilenceLimit; }
     void OnSilence() override {}
     void OnAborted() override;
+    // The project's own lines end after the one going out; lines the
+    // operator sent meanwhile still follow it.
+    void StopAtBoundary() override;
     LineScript* HeldLines() override { return &held_; }
     OperationProgress progress() const override;
 
-private:
+  private:
     // Sends lines until a gap or an acknowledgement stops it; true when all is done.
     bool Pump();
     void Resume();
     void OnAcked(bool acked, const std::function<void(bool)>& theirs);
     void SetEndOutcome();
+    std::string StoppedText() const;
 
     Context& ctx_;
     std::deque<int> channels_;
@@ -56,10 +61,17 @@ private:
     bool pumping_ = false;
     bool playingHeld_ = false;
     bool ended_ = false;
+    // What each channel got: every line, some, or (once stopped) none.
+    std::vector<int> complete_;
+    int partial_ = -1;
+    std::vector<int> untouched_;
+    bool counted_ = false;
+    int sentOfChannel_ = 0;
+    bool stopped_ = false;
     std::string failedAt_;
     // Shared with the acknowledgement handlers, which the runner may keep
     // longer than this operation lives.
     std::shared_ptr<ProjectPushOperation*> self_;
 };
 
-}  // namespace zevir
+} // namespace zevir

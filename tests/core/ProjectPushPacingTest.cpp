@@ -276,3 +276,64 @@ TEST_F(ProjectPushPacingTest, AnOverlapResetThatAPushOvertakesSendsItsLastLinesA
         "S00OBE+000", "S00ORE+000", "S00OTE+000", "S00OBE+000"};
     EXPECT_EQ(overlaps, wanted);
 }
+
+namespace {
+
+// Text lines the box has received for a channel.
+std::size_t LinesFor(const BoxSimulator& box, int channel)
+{
+    std::size_t n = 0;
+    for (const auto& f : box.Received())
+        n += CodeOf(f) == 0x3001 && f.bytes[9] == channel ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+TEST_F(ProjectPushPacingTest, AStoppedPushEndsAfterALineAndSaysWhatEachChannelHolds)
+{
+    box->ClearReceived();
+    ASSERT_TRUE(tool->projects().LoadProject(dir.filePath("rig.zevir2")));
+    // Until CH 2 has had three of its lines.
+    for (int step = 0; step < 20000 && LinesFor(*box, 1) < 3; ++step) {
+        PumpReplies();
+        if (!timers.AdvanceToNextGap())
+            timers.AdvanceToNext();
+    }
+    ASSERT_EQ(LinesFor(*box, 1), 3u);
+    ASSERT_EQ(LinesFor(*box, 2), 0u);
+    tool->projectPush().Stop();
+    ASSERT_TRUE(RunUntilIdle());
+
+    EXPECT_EQ(LinesFor(*box, 1), 3u) << "nothing of CH 2 after the stop";
+    EXPECT_EQ(LinesFor(*box, 2), 0u);
+    EXPECT_EQ(LinesFor(*box, 3), 0u);
+    for (const char* line : Values[0].lines) {
+        const auto kept = box->LastText(0, std::string(line).substr(3, 3));
+        ASSERT_TRUE(kept.has_value()) << line;
+        EXPECT_EQ(kept->text, line);
+    }
+    ASSERT_FALSE(view.outcomes.empty());
+    EXPECT_EQ(view.outcomes.back().result, OperationResult::Failed);
+    EXPECT_TRUE(view.outcomes.back().workLost);
+    EXPECT_EQ(view.lastOutcome(), "Project push stopped: CH 1 holds the project's values; CH 2 "
+                                  "holds some of them; CH 3 and CH 4 keep their values from "
+                                  "before");
+    EXPECT_FALSE(tool->projectPush().Running());
+}
+
+TEST_F(ProjectPushPacingTest, DisconnectingDuringAPushStillPausesBeforeTheLinkGoesDown)
+{
+    ASSERT_TRUE(tool->projects().LoadProject(dir.filePath("rig.zevir2")));
+    for (int step = 0; step < 20000 && LinesFor(*box, 0) < 2; ++step) {
+        PumpReplies();
+        if (!timers.AdvanceToNextGap())
+            timers.AdvanceToNext();
+    }
+    ASSERT_TRUE(tool->projectPush().Running());
+    std::vector<int> pauses;
+    ctx().pause = [&](int ms) { pauses.push_back(ms); };
+    tool->link().LinkBtnClick();
+    EXPECT_FALSE(state().connected());
+    EXPECT_EQ(pauses, std::vector<int>{1000});
+}
