@@ -306,7 +306,9 @@ TEST_F(AlignFilesTest, MessagesShowTheUsersTextWhole)
                           x + ",10,600,10,600,300,10,300"});
     EXPECT_EQ(r.status, 1);
     ExpectOneLine(r, "a long corner");
-    EXPECT_TRUE(r.err.contains(digits + ".0, 10.0) lies outside the 1280x720 camera image"))
+    // Written as the number it is read as, whole, and the line after it.
+    EXPECT_TRUE(r.err.contains("screen corner 1 (" + digits.left(15))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(".0, 10.0) lies outside the 1280x720 camera image"))
         << r.err.toStdString();
 }
 
