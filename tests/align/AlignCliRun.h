@@ -45,7 +45,8 @@ inline CliRun Cli(const QStringList& args, const QString& workingDir = {},
     if (meanwhile)
         meanwhile(p);
     CliRun r;
-    if (!p.waitForFinished(seconds * 1000) || p.exitStatus() != QProcess::NormalExit) {
+    const bool running = p.state() != QProcess::NotRunning;
+    if ((running && !p.waitForFinished(seconds * 1000)) || p.exitStatus() != QProcess::NormalExit) {
         ADD_FAILURE() << "zevir2-cli " << args.join(' ').toStdString()
                       << " did not end normally: " << p.errorString().toStdString();
         p.kill();

@@ -143,7 +143,7 @@ TEST_F(AlignFilesTest, AnOutputThatIsAnInputIsRefusedAndTheInputKept)
     } cases[] = {
         {"the manifest", shoot + "/manifest.json", shoot + "/manifest.json"},
         {"the manifest by another name", Path("other-name.json"), shoot + "/manifest.json"},
-        {"a capture of CH 3", shoot + "/captures/ch3-05-x1.png", shoot + "/captures/ch3-05-x1.png"},
+        {"a capture of CH 3", shoot + "/captures/ch3-04-x1.png", shoot + "/captures/ch3-04-x1.png"},
     };
     for (const auto& c : cases) {
         const QByteArray before = Read(c.input);
