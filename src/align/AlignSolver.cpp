@@ -26,8 +26,8 @@ namespace {
 
 constexpr int SeamSamples = 24;
 // The polish of a grid (placed on the projector or fitted) that misses by
-// more than PolishAbove output pixels where content shows: moves at most, the control points tried around the
-// entry, and the share of the squared misses it may give up.
+// more than PolishAbove output pixels where content shows: moves at most, the control points tried
+// around the entry, and the share of the squared misses it may give up.
 constexpr double PolishAbove = 0.75;
 constexpr int PolishMoves = 32;
 constexpr std::size_t PolishPoints = 9;
@@ -317,8 +317,8 @@ double Squares(const ToolState& state, const RasterTargets& targets)
 // falls and the squared misses over `kept` (the content and its band,
 // unweighted) stay within PolishAllowance of where they began. A fit
 // lowers its own peak on the weighted target, where a band entry counts
-// little, and whole pixels round a placed grid's points; here every pixel that shows content counts in full, those at the
-// content's edge drawn partly from the band too. Returns whether a point
+// little, and whole pixels round a placed grid's points; here every pixel that shows content counts
+// in full, those at the content's edge drawn partly from the band too. Returns whether a point
 // moved; the tables in `scratch` are those of the points kept. `scale`:
 // output pixels per content pixel at each entry of `wanted`.
 bool PolishShown(ToolState& scratch, const WarpMap& wanted, const std::vector<cv::Matx22d>& scale,
@@ -428,7 +428,7 @@ cv::Point2d WhereShown(const MeshTable& mx, const MeshTable& my, cv::Point2d u, 
 cv::Point2d NeighbourMiss(cv::Point2d z, int c, const std::array<int, 4>& neighbours,
                           const std::array<std::optional<ProjectorModel>, LayoutChannels>& models,
                           const std::array<ChannelAlignment, LayoutChannels>& ch,
-                          const std::array<ChannelCaptures, LayoutChannels>& captures)
+                          const std::array<DecodedCaptures, LayoutChannels>& captures)
 {
     cv::Point2d miss(0, 0);
     int count = 0;
@@ -515,7 +515,7 @@ bool PlaceOnModel(ToolState& scratch, GridMode mode, QSize output,
 SeamReport MeasureSeam(int a, int b,
                        const std::array<std::optional<ProjectorModel>, LayoutChannels>& models,
                        const std::array<ChannelAlignment, LayoutChannels>& ch,
-                       const std::array<ChannelCaptures, LayoutChannels>& captures)
+                       const std::array<DecodedCaptures, LayoutChannels>& captures)
 {
     SeamReport seam;
     seam.neighbour = b;
@@ -574,6 +574,45 @@ AlignResult SolveAlignment(const std::array<ChannelCaptures, LayoutChannels>& ca
         result.error = "no channel has captures";
         return result;
     }
+    // A screen the camera cannot show is refused before the slow decoding.
+    if (options.corners) {
+        result.error = CheckCorners(*options.corners, cameraSize);
+        if (!result.ok())
+            return result;
+    }
+
+    std::array<DecodedCaptures, LayoutChannels> decoded;
+    for (int c = 0; c < LayoutChannels; ++c) {
+        const auto i = static_cast<std::size_t>(c);
+        if (captures[i].frames.empty())
+            continue;
+        decoded[i] = DecodeCaptures(captures[i], Name(c));
+        if (!decoded[i].decode.ok()) {
+            result.error = decoded[i].decode.error;
+            return result;
+        }
+    }
+    return SolveDecoded(decoded, cameraSize, options);
+}
+
+DecodedCaptures DecodeCaptures(const ChannelCaptures& captures, const std::string& channel)
+{
+    DecodedCaptures out;
+    out.input = captures.input;
+    out.output = captures.output;
+    out.present = true;
+    if (captures.output.isEmpty()) {
+        out.decode.error = channel + ": no output resolution";
+        return out;
+    }
+    out.decode = DecodeChannel(PatternSet(captures.input), captures.frames, channel);
+    return out;
+}
+
+AlignResult SolveDecoded(const std::array<DecodedCaptures, LayoutChannels>& captures,
+                         cv::Size cameraSize, const AlignOptions& options)
+{
+    AlignResult result;
     if (options.corners) {
         const std::string bad = CheckCorners(*options.corners, cameraSize);
         if (!bad.empty()) {
@@ -581,25 +620,27 @@ AlignResult SolveAlignment(const std::array<ChannelCaptures, LayoutChannels>& ca
             return result;
         }
     }
-
-    std::array<ChannelDecode, LayoutChannels> decoded;
     cv::Mat lit = cv::Mat::zeros(cameraSize, CV_8U);
+    bool any = false;
     for (int c = 0; c < LayoutChannels; ++c) {
-        const auto i = static_cast<std::size_t>(c);
-        if (captures[i].frames.empty())
+        const auto& cap = captures[static_cast<std::size_t>(c)];
+        if (!cap.present)
             continue;
-        if (captures[i].output.isEmpty()) {
-            result.error = Name(c) + ": no output resolution";
+        if (!cap.decode.ok()) {
+            result.error = cap.decode.error;
             return result;
         }
-        const PatternSet patterns(captures[i].input);
-        decoded[i] = DecodeChannel(patterns, captures[i].frames, Name(c));
-        if (!decoded[i].ok()) {
-            result.error = decoded[i].error;
+        if (cap.decode.lit.size() != cameraSize) {
+            result.error = Name(c) + ": decoded at another camera size";
             return result;
         }
-        lit |= decoded[i].lit;
-        result.channels[i].validPixels = decoded[i].validPixels;
+        any = true;
+        lit |= cap.decode.lit;
+        result.channels[static_cast<std::size_t>(c)].validPixels = cap.decode.validPixels;
+    }
+    if (!any) {
+        result.error = "no channel has captures";
+        return result;
     }
     if (options.corners) {
         result.corners = *options.corners;
@@ -618,12 +659,12 @@ AlignResult SolveAlignment(const std::array<ChannelCaptures, LayoutChannels>& ca
     std::array<const ProjectorModel*, LayoutChannels> modelPtrs{};
     for (int c = 0; c < LayoutChannels; ++c) {
         const auto i = static_cast<std::size_t>(c);
-        if (captures[i].frames.empty())
+        if (!captures[i].present)
             continue;
         const double sx = double(captures[i].output.width()) / captures[i].input.width();
         const double sy = double(captures[i].output.height()) / captures[i].input.height();
         std::vector<cv::Point2d> out, onScreen;
-        for (const BlockMatch& m : decoded[i].matches) {
+        for (const BlockMatch& m : captures[i].decode.matches) {
             out.emplace_back((m.input.x + 0.5) * sx - 0.5, (m.input.y + 0.5) * sy - 0.5);
             onScreen.push_back(screen.CameraToScreen(m.camera));
         }

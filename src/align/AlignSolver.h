@@ -13,6 +13,7 @@
 
 #include <opencv2/core.hpp>
 
+#include "align/ChannelDecoder.h"
 #include "align/ChannelLayout.h"
 #include "align/ScreenCorners.h"
 #include "model/ToolState.h"
@@ -64,6 +65,22 @@ struct AlignResult {
 
 AlignResult SolveAlignment(const std::array<ChannelCaptures, LayoutChannels>& captures,
                            const AlignOptions& options = {});
+
+// One channel's captures decoded, without the frames: a caller that reads
+// its captures from files keeps no more than one channel's frames at once.
+struct DecodedCaptures {
+    QSize input, output;
+    bool present = false; // false: the channel is not aligned
+    ChannelDecode decode;
+};
+
+// Decodes the captures of the channel `channel` names ("CH 2" in messages).
+DecodedCaptures DecodeCaptures(const ChannelCaptures& captures, const std::string& channel);
+
+// SolveAlignment on channels decoded beforehand, every one from captures of
+// `camera` pixels.
+AlignResult SolveDecoded(const std::array<DecodedCaptures, LayoutChannels>& channels,
+                         cv::Size camera, const AlignOptions& options = {});
 
 // Puts every aligned channel's warp and blend widths into `state` (its
 // resolution, mode, points, tables); the other channels stay as they are.

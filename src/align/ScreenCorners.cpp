@@ -1,5 +1,6 @@
 #include "align/ScreenCorners.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -20,16 +21,34 @@ cv::Point2d Apply(const cv::Matx33d& h, cv::Point2d p)
 
 std::string CheckCorners(const Corners& corners, cv::Size image)
 {
-    char line[200];
+    // Written out whole, however many digits the numbers have.
+    const auto number = [](double v) {
+        const int n = std::snprintf(nullptr, 0, "%.1f", v);
+        std::string text(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
+        std::snprintf(text.data(), text.size() + 1, "%.1f", v);
+        return text;
+    };
     for (int i = 0; i < 4; ++i) {
         const cv::Point2d& c = corners[static_cast<std::size_t>(i)];
-        if (!(c.x >= 0 && c.y >= 0 && c.x <= image.width - 1 && c.y <= image.height - 1)) {
-            std::snprintf(line, sizeof line,
-                          "screen corner %d (%.1f, %.1f) lies outside the %dx%d camera image",
-                          i + 1, c.x, c.y, image.width, image.height);
-            return line;
-        }
+        if (!(c.x >= 0 && c.y >= 0 && c.x <= image.width - 1 && c.y <= image.height - 1))
+            return "screen corner " + std::to_string(i + 1) + " (" + number(c.x) + ", " +
+                   number(c.y) + ") lies outside the " + std::to_string(image.width) + "x" +
+                   std::to_string(image.height) + " camera image";
     }
+    const auto tooSmall = [&](double area) {
+        return "the screen covers " + number(area) + " camera pixels, fewer than the " +
+               std::to_string(static_cast<int>(MinScreenPixels)) + " an alignment needs";
+    };
+    // Before the turns: corners a pixel apart are too close to tell which way they go.
+    double left = corners[0].x, right = left, top = corners[0].y, bottom = top;
+    for (const cv::Point2d& c : corners) {
+        left = std::min(left, c.x);
+        right = std::max(right, c.x);
+        top = std::min(top, c.y);
+        bottom = std::max(bottom, c.y);
+    }
+    if ((right - left) * (bottom - top) < MinScreenPixels)
+        return tooSmall((right - left) * (bottom - top));
     // Clockwise in image coordinates (y down): every turn has a positive cross product.
     for (int i = 0; i < 4; ++i) {
         const cv::Point2d a = corners[static_cast<std::size_t>(i)];
@@ -40,6 +59,14 @@ std::string CheckCorners(const Corners& corners, cv::Size image)
             return "the screen corners do not go clockwise from the top left around a "
                    "convex screen";
     }
+    // A convex screen's area; a thin one lies in a large enough box.
+    double area = 0.0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const cv::Point2d a = corners[i], b = corners[(i + 1) % 4];
+        area += (a.x * b.y - b.x * a.y) / 2.0;
+    }
+    if (area < MinScreenPixels)
+        return tooSmall(area);
     return {};
 }
 

@@ -14,8 +14,12 @@ namespace zevir::align {
 
 using Corners = std::array<cv::Point2d, 4>;
 
+// A screen smaller than this many camera pixels leaves each projector pixel
+// a small fraction of a camera pixel: no fit placed from it lands anywhere near.
+inline constexpr double MinScreenPixels = 10000;
+
 // Why these corners cannot be the screen ("screen corner 3 (1400, 200) lies
-// outside the 1280x720 camera image"), or an empty text.
+// outside the 1280x720 camera image", too small, not clockwise), or an empty text.
 std::string CheckCorners(const Corners& corners, cv::Size image);
 
 // The largest axis-aligned rectangle of nonzero pixels in `mask`, as corners.

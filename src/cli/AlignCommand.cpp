@@ -1,15 +1,16 @@
 #include "cli/AlignCommand.h"
 
+#include <QBuffer>
 #include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QString>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -18,7 +19,9 @@
 #include "align/AlignSolver.h"
 #include "align/PatternSet.h"
 #include "cli/AlignManifest.h"
+#include "cli/CaptureFolder.h"
 #include "cli/CommandLine.h"
+#include "cli/UserFile.h"
 #include "model/ChannelDefaults.h"
 #include "persistence/ProjectFile.h"
 #include "warp/GridModes.h"
@@ -31,20 +34,23 @@ namespace {
 constexpr const char* ManifestName = "manifest.json";
 constexpr const char* CapturesDir = "captures";
 constexpr qint64 MaxManifestBytes = 1024 * 1024;
-constexpr qint64 MaxCaptureBytes = 256 * 1024 * 1024;
 
 CommandResult Failure(const std::string& message)
 {
     return {ExitFailure, message, {}, {}};
 }
 
+// WxH with each side a plain decimal of 64..8192: no sign, no wrap-around.
 bool ParseSize(const std::string& text, QSize& size)
 {
-    int w = 0, h = 0;
-    char x = 0, rest = 0;
-    if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || x != 'x')
+    const std::size_t x = text.find('x');
+    if (x == std::string::npos)
         return false;
-    size = QSize(w, h);
+    const auto w = DecimalIn(text.substr(0, x), 64, 8192);
+    const auto h = DecimalIn(text.substr(x + 1), 64, 8192);
+    if (!w || !h)
+        return false;
+    size = QSize(*w, *h);
     return true;
 }
 
@@ -72,6 +78,15 @@ std::string Name(int channel)
     return "CH " + std::to_string(channel + 1);
 }
 
+// A miss as the report gives it; a wild one in full, never cut.
+std::string Pixels(double value)
+{
+    const int n = std::snprintf(nullptr, 0, "%.2f", value);
+    std::string text(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
+    std::snprintf(text.data(), text.size() + 1, "%.2f", value);
+    return text;
+}
+
 std::string FileName(int channel, int frame, const std::string& name)
 {
     char index[16];
@@ -87,15 +102,6 @@ QImage ToImage(const cv::Mat& grey)
     return image;
 }
 
-cv::Mat ToGrey(const QImage& image)
-{
-    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
-    cv::Mat out(grey.height(), grey.width(), CV_8UC1);
-    for (int y = 0; y < grey.height(); ++y)
-        std::memcpy(out.ptr(y), grey.constScanLine(y), static_cast<std::size_t>(grey.width()));
-    return out;
-}
-
 CommandResult Patterns(const AlignOptions& o)
 {
     const std::string& dir = o.dir;
@@ -108,24 +114,25 @@ CommandResult Patterns(const AlignOptions& o)
     const align::PatternSet patterns(input);
     AlignManifest manifest;
     manifest.input = input;
-    std::vector<QImage> images;
-    for (int f = 0; f < patterns.FrameCount(); ++f)
-        images.push_back(ToImage(patterns.Frame(f)));
+    std::vector<QByteArray> encoded;
+    for (int f = 0; f < patterns.FrameCount(); ++f) {
+        QBuffer buffer(&encoded.emplace_back());
+        if (!buffer.open(QIODevice::WriteOnly) || !ToImage(patterns.Frame(f)).save(&buffer, "PNG"))
+            return Failure("cannot make the pattern " + patterns.FrameName(f));
+    }
+    std::string error;
     for (int c : channels)
         for (int f = 0; f < patterns.FrameCount(); ++f) {
             const ManifestFrame frame{FileName(c, f, patterns.FrameName(f)), c,
                                       patterns.FrameName(f)};
-            const QString path = QDir(root).filePath(QString::fromStdString(frame.file));
-            QSaveFile file(path);
-            if (!file.open(QIODevice::WriteOnly) ||
-                !images[static_cast<std::size_t>(f)].save(&file, "PNG") || !file.commit())
-                return Failure("cannot write " + path.toStdString());
+            // A name in DIR that is a link is replaced, never written through.
+            if (!UserFile::Replace(dir + "/" + frame.file, encoded[static_cast<std::size_t>(f)],
+                                   error))
+                return Failure(error);
             manifest.frames.push_back(frame);
         }
-    QSaveFile file(QDir(root).filePath(ManifestName));
-    if (!file.open(QIODevice::WriteOnly) || file.write(EncodeManifest(manifest)) < 0 ||
-        !file.commit())
-        return Failure("cannot write " + dir + "/" + ManifestName);
+    if (!UserFile::Replace(dir + "/" + ManifestName, EncodeManifest(manifest), error))
+        return Failure(error);
     return {};
 }
 
@@ -201,55 +208,51 @@ CommandResult Solve(const AlignOptions& o, std::string* report)
             (k % 2 ? corners[k / 2].y : corners[k / 2].x) = (*o.screen)[k];
         options.corners = corners;
     }
-    const QString root = QString::fromLocal8Bit(dir.c_str());
-    QFile manifestFile(QDir(root).filePath(ManifestName));
-    if (!manifestFile.open(QIODevice::ReadOnly))
-        return Failure("cannot read " + dir + "/" + ManifestName);
-    if (manifestFile.size() > MaxManifestBytes)
-        return Failure(dir + "/" + ManifestName + " is too large to be a manifest");
-    AlignManifest manifest;
+    // Nothing the solve reads may be the file it writes: that file is known
+    // by what it is, so another name for an input is found too.
+    const std::optional<UserFile::Identity> output = UserFile::IdentityOf(out);
+    const std::string manifestPath = dir + "/" + ManifestName;
+    QByteArray manifestBytes;
     std::string error;
-    if (!DecodeManifest(manifestFile.readAll(), manifest, error))
+    UserFile::Identity manifestIdentity;
+    if (!UserFile::Read(manifestPath, MaxManifestBytes + 1, manifestBytes, error,
+                        UserFile::Source::FileOnly, &manifestIdentity))
+        return Failure(error);
+    if (output && manifestIdentity == *output)
+        return {ExitUsage, "--out " + out + " is the input file " + manifestPath, {}, {}};
+    if (manifestBytes.size() > MaxManifestBytes)
+        return Failure(manifestPath + " is too large to be a manifest");
+    AlignManifest manifest;
+    if (!DecodeManifest(manifestBytes, manifest, error))
         return Failure(error);
 
-    const align::PatternSet patterns(manifest.input);
-    std::array<align::ChannelCaptures, align::LayoutChannels> captures;
-    std::array<std::vector<std::string>, align::LayoutChannels> names;
-    for (const ManifestFrame& f : manifest.frames) {
-        auto& cap = captures[static_cast<std::size_t>(f.channel)];
-        const int index = static_cast<int>(cap.frames.size());
-        if (index >= patterns.FrameCount() || patterns.FrameName(index) != f.frame)
-            return Failure("manifest.json: frame " + f.file + " is not the frame " +
-                           Name(f.channel) + " shows at that place");
-        const QString path =
-            QDir(root).filePath(QString(CapturesDir) + "/" + QString::fromStdString(f.file));
-        QFile file(path);
-        if (!file.exists())
-            return Failure(Name(f.channel) + ": the capture " + std::string(CapturesDir) + "/" +
-                           f.file + " is missing");
-        if (file.size() > MaxCaptureBytes)
-            return Failure(Name(f.channel) + ": the capture " + f.file + " is too large");
-        QImage image;
-        if (!file.open(QIODevice::ReadOnly) || !image.loadFromData(file.readAll()))
-            return Failure(Name(f.channel) + ": the capture " + f.file +
-                           " is not a readable image");
-        if (image.width() > 12000 || image.height() > 12000)
-            return Failure(Name(f.channel) + ": the capture " + f.file +
-                           " is larger than 12000x12000");
-        cap.input = manifest.input;
-        cap.output = manifest.input;
-        cap.frames.push_back(ToGrey(image));
-    }
+    // One channel's captures at a time: they are let go once it is decoded.
+    CaptureFolder folder(dir, out, output);
+    std::array<align::DecodedCaptures, align::LayoutChannels> decoded;
     for (int c = 0; c < align::LayoutChannels; ++c) {
-        const auto& cap = captures[static_cast<std::size_t>(c)];
-        if (!cap.frames.empty() && static_cast<int>(cap.frames.size()) != patterns.FrameCount())
-            return Failure(Name(c) + ": the manifest lists " + std::to_string(cap.frames.size()) +
-                           " of its " + std::to_string(patterns.FrameCount()) + " frames");
+        const bool listed = std::any_of(manifest.frames.begin(), manifest.frames.end(),
+                                        [c](const ManifestFrame& f) { return f.channel == c; });
+        if (!listed)
+            continue;
+        if (CommandResult read = folder.Decode(manifest, c, decoded[static_cast<std::size_t>(c)]);
+            read.status != ExitOk)
+            return read;
+        // Corners the camera cannot show end it before the other channels are read.
+        if (options.corners)
+            if (const std::string bad = align::CheckCorners(*options.corners, folder.camera());
+                !bad.empty())
+                return Failure(bad);
     }
-
-    const align::AlignResult result = align::SolveAlignment(captures, options);
+    const align::AlignResult result = align::SolveDecoded(decoded, folder.camera(), options);
     if (!result.ok())
         return Failure(result.error);
+    // A fit that misses by more than the limit is no alignment, however it was reached.
+    for (int c = 0; c < align::LayoutChannels; ++c) {
+        const auto& ch = result.channels[static_cast<std::size_t>(c)];
+        if (ch.aligned && !(ch.fit.residual.max <= o.maxError))
+            return Failure(Name(c) + ": the fit misses by " + Pixels(ch.fit.residual.max) +
+                           " output pixels, more than --max-error " + Pixels(o.maxError));
+    }
 
     ToolState state;
     for (int c = 0; c < align::LayoutChannels; ++c) {
@@ -259,10 +262,8 @@ CommandResult Solve(const AlignOptions& o, std::string* report)
     }
     state.CurrentChannel = 0;
     align::ApplyAlignment(state, result);
-    QSaveFile file(QString::fromLocal8Bit(out.c_str()));
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(EncodeProject(ProjectFromState(state))) < 0 || !file.commit())
-        return Failure("cannot write " + out);
+    if (!UserFile::Write(out, EncodeProject(ProjectFromState(state)), error))
+        return Failure(error);
     *report = json ? JsonReport(result) : TextReport(result);
     return {};
 }
@@ -279,7 +280,12 @@ void DefineAlign(CommandLine& line, AlignOptions& o)
                     "channel's warp and edge blend widths and prints per channel the valid camera "
                     "pixels, the content rectangle (0..1 across and down the screen), the fit "
                     "residual and the seam error to each neighbour in output pixels. A channel "
-                    "that cannot be decoded ends it with one line, status 1 and no project.\n"});
+                    "that cannot be decoded, a screen of fewer than " +
+                        std::to_string(static_cast<int>(align::MinScreenPixels)) +
+                        " camera pixels or a fit that misses by more than --max-error ends it "
+                        "with one line, status 1 and no project. The manifest and the captures "
+                        "must be regular files; a capture holds at most " +
+                        std::to_string(CaptureFolder::MaxPixels / 1'000'000) + " megapixels.\n"});
     line.Add(Command{"align",
                      "align",
                      "Camera alignment with any camera, offline.",
@@ -299,6 +305,8 @@ void DefineAlign(CommandLine& line, AlignOptions& o)
              "channels to align, e.g. 0,1,2,3 (the default)",
              [&o](const std::string& v) -> std::string {
                  o.channels.clear();
+                 if (v.empty())
+                     return "--channels needs at least one channel 0..3, e.g. 0,1,2,3";
                  for (const std::string& part : Split(v)) {
                      const auto c = DecimalIn(part, 0, 3);
                      if (!c || part.size() != 1)
@@ -315,8 +323,7 @@ void DefineAlign(CommandLine& line, AlignOptions& o)
              "resolution of the picture the channels receive (1920x1080)",
              [&o](const std::string& v) -> std::string {
                  QSize size;
-                 if (!ParseSize(v, size) || size.width() < 64 || size.height() < 64 ||
-                     size.width() > 8192 || size.height() > 8192)
+                 if (!ParseSize(v, size))
                      return "--input must be WxH within 64x64..8192x8192, not " + Quoted(v);
                  o.input = size;
                  return {};
@@ -359,6 +366,18 @@ void DefineAlign(CommandLine& line, AlignOptions& o)
                  if (found == std::end(GridModeCaptions))
                      return "--grid takes 2x2, 3x3, 5x3, 5x5, 9x5, 9x9 or 17x17, not " + Quoted(v);
                  o.mode = static_cast<GridMode>(found - std::begin(GridModeCaptions));
+                 return {};
+             },
+             {}},
+            {"--max-error",
+             "PX",
+             "the largest miss in output pixels a channel's fit may have (5 by default); a fit "
+             "that misses by more ends the solve without a project",
+             [&o](const std::string& v) -> std::string {
+                 double value = 0;
+                 if (!ParseNumber(v, value) || value < 0)
+                     return "--max-error takes pixels (a number from 0), not " + Quoted(v);
+                 o.maxError = value;
                  return {};
              },
              {}},

@@ -1,6 +1,7 @@
 // zevir2-cli align: camera alignment for any camera, offline.
 //   align patterns --out DIR [--channels 0,1,2,3] [--input WxH]
-//   align solve DIR --out OUT.zevir2 [--screen X1,Y1,...,X4,Y4] [--grid 17x17] [--json]
+//   align solve DIR --out OUT.zevir2 [--screen X1,Y1,...,X4,Y4] [--grid 17x17]
+//               [--max-error PX] [--json]
 #pragma once
 
 #include <QSize>
@@ -25,6 +26,7 @@ struct AlignOptions {
     std::optional<std::array<double, 8>> screen;
     GridMode mode = GridMode::Grid17x17;
     bool json = false;
+    double maxError = 5.0; // output pixels a channel's fit may miss by
 };
 
 // Defines `align patterns` and `align solve` on `line`, family "align".

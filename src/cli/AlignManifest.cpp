@@ -5,6 +5,8 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include "cli/CommandLine.h"
+
 namespace zevir::cli {
 
 namespace {
@@ -77,8 +79,12 @@ bool DecodeManifest(const QByteArray& json, AlignManifest& manifest, std::string
         f.channel = o["channel"].toInt(-1);
         f.frame = o["frame"].toString().toStdString();
         if (!safeName.match(file).hasMatch()) {
-            error = "manifest.json: frame file name \"" + file.left(80).toStdString() +
-                    "\" is not a plain image file name";
+            // Shown whole, or by its length where it would not fit a line.
+            const std::string name = file.toStdString();
+            error = "manifest.json: frame file name " +
+                    (name.size() <= 256 ? Quoted(name)
+                                        : "of " + std::to_string(name.size()) + " bytes") +
+                    " is not a plain image file name";
             return false;
         }
         if (f.channel < 0 || f.channel > 3) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 namespace zevir::cli {
 
@@ -314,7 +315,20 @@ std::optional<int> HexIn(const std::string& text, int max)
 
 std::string Quoted(const std::string& text)
 {
-    return "'" + text + "'";
+    // Whatever the user gave stays on the message's one line and is shown
+    // whole: a NUL or a line break would end the line early.
+    std::string out = "'";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f || c == '\\' || c == '\'') {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out + "'";
 }
 
 Take StoreText(std::string& field)

@@ -2,7 +2,6 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include "cli/CommandLine.h"
 #include "cli/MeshCommand.h"
 #include "cli/MpcdiCommands.h"
+#include "cli/QuietStderr.h"
 #include "cli/RenderCommand.h"
 
 namespace {
@@ -66,20 +66,11 @@ int RunRenderMain(const RenderOptions& o, char* program)
     int appArgc = 1;
     char* appArgv[] = {program, nullptr};
     QGuiApplication app(appArgc, appArgv);
-    // libpng reports a broken image on stderr itself, past Qt's message
-    // handler: while the picture is made stderr leads nowhere, and the
-    // command's own line follows once it is back.
-    const int saved = ::dup(STDERR_FILENO);
-    const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved >= 0 && nowhere >= 0)
-        ::dup2(nowhere, STDERR_FILENO);
-    const CommandResult result = RunRender(o);
-    if (saved >= 0 && nowhere >= 0)
-        ::dup2(saved, STDERR_FILENO);
-    if (saved >= 0)
-        ::close(saved);
-    if (nowhere >= 0)
-        ::close(nowhere);
+    // The pattern may be the user's image: the command's own line alone.
+    const CommandResult result = [&o] {
+        const QuietStderr quiet;
+        return RunRender(o);
+    }();
     return Finish(result);
 }
 
@@ -99,8 +90,11 @@ int RunAlignMain(const std::string& word, const AlignOptions& o, char* program)
     char* appArgv[] = {program, nullptr};
     QCoreApplication app(appArgc, appArgv);
     std::string report;
-    const CommandResult result =
-        word == "align patterns" ? RunAlignPatterns(o) : RunAlignSolve(o, &report);
+    // The captures are the user's images: the command's own line alone.
+    const CommandResult result = [&] {
+        const QuietStderr quiet;
+        return word == "align patterns" ? RunAlignPatterns(o) : RunAlignSolve(o, &report);
+    }();
     if (result.status == ExitOk)
         std::fputs(report.c_str(), stdout);
     return Finish(result);

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "AlignCliRun.h"
 #include "RigSession.h"
 #include "RigTruth.h"
 #include "persistence/ProjectFile.h"
@@ -19,56 +20,11 @@
 namespace zevir {
 namespace {
 
-struct CliRun {
-    int status = -1;
-    QByteArray out, err;
-};
-
-CliRun Cli(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral(ZEVIR2_CLI_PATH), args);
-    p.waitForFinished(300000);
-    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
-}
-
-rig::RigOptions Rig2x2()
-{
-    rig::RigOptions o;
-    o.arrangement = rig::Arrangement::Block2x2;
-    o.seed = 21;
-    return o;
-}
-
-// Shows every pattern file on its channel and stores what the camera sees
-// under captures/, as an operator with a camera would.
-void Photograph(rig::VirtualRig& rig, const QString& dir)
-{
-    QFile f(dir + "/manifest.json");
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QJsonArray frames = QJsonDocument::fromJson(f.readAll()).object()["frames"].toArray();
-    ASSERT_EQ(frames.size(), 4 * 28);
-    const MeshTable idX = IdentityMeshX(), idY = IdentityMeshY();
-    std::uint64_t n = 0;
-    for (const QJsonValue& v : frames) {
-        const QString file = v.toObject()["file"].toString();
-        const int channel = v.toObject()["channel"].toInt();
-        const QImage pattern(dir + "/" + file);
-        ASSERT_EQ(pattern.size(), QSize(640, 360)) << file.toStdString();
-        std::array<QImage, 4> outputs;
-        outputs[static_cast<std::size_t>(channel)] =
-            rig::VirtualRig::ChannelOutput(idX, idY, pattern);
-        ASSERT_TRUE(test::ToImage(rig.Capture(outputs, ++n)).save(dir + "/captures/" + file));
-    }
-}
-
-QStringList ScreenArgument(const rig::VirtualRig& rig)
-{
-    QStringList numbers;
-    for (const QPointF& p : rig.ScreenCornersInCamera())
-        numbers << QString::number(p.x(), 'f', 3) << QString::number(p.y(), 'f', 3);
-    return {"--screen", numbers.join(',')};
-}
+using test::Cli;
+using test::CliRun;
+using test::Photograph;
+using test::Rig2x2;
+using test::ScreenArgument;
 
 TEST(AlignCommands, PatternsThenSolveGiveAProjectThatPlacesTheContent)
 {
