@@ -20,12 +20,15 @@ void AlignBoxState::OnChannel(int channel, const std::function<void()>& send)
     s.CurrentChannel = remembered;
 }
 
-void AlignBoxState::QueueTables(int channel, bool identity)
+void AlignBoxState::QueueTables(int channel, bool identity, std::optional<MeshTables> tables)
 {
-    queue_.Add([this, channel, identity] {
+    queue_.Add(channel, [this, channel, identity, tables = std::move(tables)] {
         ToolState& s = tool_.state();
         MeshTable x, y;
-        if (identity) {
+        if (tables) {
+            x = tables->first;
+            y = tables->second;
+        } else if (identity) {
             x = IdentityMeshX();
             y = IdentityMeshY();
         } else {
@@ -56,12 +59,12 @@ void AlignBoxState::QueueTables(int channel, bool identity)
 
 void AlignBoxState::QueuePrepare(int channel)
 {
-    QueueTables(channel, true);
+    QueueTables(channel, true, std::nullopt);
     for (const Side side : AllCodes<Side>())
-        queue_.Add([this, channel, side] {
+        queue_.Add(channel, [this, channel, side] {
             OnChannel(channel, [this, side] { tool_.blendZones().SetEdgeBlend(side, 0); });
         });
-    queue_.Add([this, channel] {
+    queue_.Add(channel, [this, channel] {
         OnChannel(channel, [this] {
             tool_.uniformity().SetUniformityEnable(0);
             tool_.cursor().ShowCursor(0);
@@ -69,38 +72,38 @@ void AlignBoxState::QueuePrepare(int channel)
         });
     });
     for (const Axis axis : AllCodes<Axis>())
-        queue_.Add([this, channel, axis] {
+        queue_.Add(channel, [this, channel, axis] {
             OnChannel(channel, [this, axis] {
                 tool_.videoWall().SendZoomCoommamd(axis, wall_values::Zooms[axis].start);
             });
         });
     for (const Axis axis : AllCodes<Axis>())
-        queue_.Add([this, channel, axis] {
+        queue_.Add(channel, [this, channel, axis] {
             OnChannel(channel, [this, axis] {
                 tool_.videoWall().SendPanCoommamd(axis, wall_values::Pans[axis].start);
             });
         });
     for (const Side side : AllCodes<Side>())
-        queue_.Add([this, channel, side] {
+        queue_.Add(channel, [this, channel, side] {
             OnChannel(channel, [this, side] {
                 tool_.videoWall().SendOverLapCoommamd(side, wall_values::OverLaps[side].start);
             });
         });
 }
 
-void AlignBoxState::QueueRestore(int channel)
+void AlignBoxState::QueueRestore(int channel, std::optional<MeshTables> tables)
 {
     const auto value = [this, channel](const ChannelValue& row) {
         return row.in(tool_.state().channels.at(static_cast<std::size_t>(channel)));
     };
-    QueueTables(channel, false);
+    QueueTables(channel, false, std::move(tables));
     for (const Side side : AllCodes<Side>())
-        queue_.Add([this, channel, side, value] {
+        queue_.Add(channel, [this, channel, side, value] {
             OnChannel(channel, [this, side, value] {
                 tool_.blendZones().SetEdgeBlend(side, value(blend_values::Edges[side]));
             });
         });
-    queue_.Add([this, channel] {
+    queue_.Add(channel, [this, channel] {
         OnChannel(channel, [this] {
             const ChannelState& c = tool_.state().current();
             tool_.uniformity().SetUniformityEnable(c.UniEnable);
@@ -109,19 +112,19 @@ void AlignBoxState::QueueRestore(int channel)
         });
     });
     for (const Axis axis : AllCodes<Axis>())
-        queue_.Add([this, channel, axis, value] {
+        queue_.Add(channel, [this, channel, axis, value] {
             OnChannel(channel, [this, axis, value] {
                 tool_.videoWall().SendZoomCoommamd(axis, value(wall_values::Zooms[axis]));
             });
         });
     for (const Axis axis : AllCodes<Axis>())
-        queue_.Add([this, channel, axis, value] {
+        queue_.Add(channel, [this, channel, axis, value] {
             OnChannel(channel, [this, axis, value] {
                 tool_.videoWall().SendPanCoommamd(axis, value(wall_values::Pans[axis]));
             });
         });
     for (const Side side : AllCodes<Side>())
-        queue_.Add([this, channel, side, value] {
+        queue_.Add(channel, [this, channel, side, value] {
             OnChannel(channel, [this, side, value] {
                 tool_.videoWall().SendOverLapCoommamd(side, value(wall_values::OverLaps[side]));
             });

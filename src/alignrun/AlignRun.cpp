@@ -1,8 +1,11 @@
 #include "alignrun/AlignRun.h"
 
+#include <QStringList>
+
 #include <opencv2/core.hpp>
 
 #include <cstring>
+#include <memory>
 
 #include "warp/UndoStore.h"
 #include "warp/WarpCalculator.h"
@@ -30,6 +33,43 @@ cv::Mat GreyMat(const QImage& frame)
     return out;
 }
 
+// "CH 1", "CH 1 and CH 3", "CH 1, CH 2 and CH 4".
+QString ChannelList(const BoxStepQueue::Failed& channels)
+{
+    QStringList names;
+    for (const int ch : channels)
+        names << QStringLiteral("CH %1").arg(ch + 1);
+    if (names.size() < 2)
+        return names.join(QString());
+    const QString last = names.takeLast();
+    return names.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+}
+
+// The warp of a channel as the alignment replaces it, and its blend widths.
+void TakeAlignedWarp(const ChannelState& from, ChannelState& to)
+{
+    to.OutputWidth = from.OutputWidth;
+    to.OutputHeight = from.OutputHeight;
+    to.GridMode = from.GridMode;
+    to.ActiveCols = from.ActiveCols;
+    to.ActiveRows = from.ActiveRows;
+    to.LastMeshCol = from.LastMeshCol;
+    to.LastMeshRow = from.LastMeshRow;
+    to.LatticeX = from.LatticeX;
+    to.LatticeY = from.LatticeY;
+    to.ControlGrid = from.ControlGrid;
+    to.GridOffset = from.GridOffset;
+    to.CornerBase = from.CornerBase;
+    to.CornerOffset = from.CornerOffset;
+    to.CornerPos = from.CornerPos;
+    to.CursorCol = from.CursorCol;
+    to.CursorRow = from.CursorRow;
+    to.EdgeLeft = from.EdgeLeft;
+    to.EdgeRight = from.EdgeRight;
+    to.EdgeTop = from.EdgeTop;
+    to.EdgeBottom = from.EdgeBottom;
+}
+
 QSize InputOf(const ChannelState& c)
 {
     if (c.InputWidth > 0 && c.InputHeight > 0)
@@ -44,9 +84,12 @@ AlignRun::AlignRun(Tool& tool, CameraSource& camera, PatternOutputs& outputs, QO
     , tool_(tool)
     , camera_(camera)
     , outputs_(outputs)
-    , queue_([&tool] {
-        return tool.state().connected() && (tool.state().waiting() || tool.meshUpload().running());
-    })
+    , queue_({[&tool] {
+                  return tool.state().connected() &&
+                         (tool.state().waiting() || tool.meshUpload().running());
+              },
+              [&tool] { return tool.state().connected(); },
+              [&tool] { return tool.runner().unconfirmed(); }})
     , boxState_(tool, queue_)
 {
     settle_.setSingleShot(true);
@@ -96,8 +139,9 @@ QString AlignRun::Start(const AlignPlan& plan)
         return QStringLiteral("Choose an output for at least one channel.");
 
     plan_ = plan;
-    saved_ = s.channels;
-    savedChannel_ = s.CurrentChannel;
+    unready_.clear();
+    notInBox_.clear();
+    outcome_.clear();
     captured_ = 0;
     total_ = static_cast<int>(frames_.size());
     phase_ = Phase::Preparing;
@@ -106,7 +150,14 @@ QString AlignRun::Start(const AlignPlan& plan)
         if (Planned(ch))
             boxState_.QueuePrepare(ch);
     emit progress(0, total_);
-    queue_.Run([this] {
+    queue_.Run([this](const BoxStepQueue::Failed& failed) {
+        if (!failed.empty()) {
+            // Frames of a box that is not ready would show its own set-up.
+            outputs_.ClearAll();
+            unready_ = failed;
+            PutBack(Phase::Done, false);
+            return;
+        }
         phase_ = Phase::Capturing;
         ShowNextFrame();
     });
@@ -122,7 +173,9 @@ void AlignRun::ShowNextFrame()
         for (int ch = 0; ch < ChannelCount; ++ch)
             if (Planned(ch))
                 boxState_.QueueRestore(ch);
-        queue_.Run([this] {
+        queue_.Run([this](const BoxStepQueue::Failed&) {
+            // What did not reach the box now is sent again by Accept or
+            // Cancel, which tell how that went.
             phase_ = Phase::Captured;
             emit captured();
         });
@@ -204,23 +257,57 @@ void AlignRun::Accept()
         Cancel();
         return;
     }
+    phase_ = Phase::Applying;
+    // The warps and their tables are worked out on a thread of their own,
+    // from a copy of the tool's state; the result replaces only the aligned
+    // channels' warps and blend widths, in one step, when it comes back.
+    auto work = std::make_shared<Applied>();
+    work->state = std::make_unique<ToolState>(tool_.state());
+    QThread* thread = QThread::create([work, result = result_] {
+        ToolState& s = *work->state;
+        align::ApplyAlignment(s, result);
+        for (int ch = 0; ch < ChannelCount; ++ch) {
+            if (!result.channels[static_cast<std::size_t>(ch)].aligned)
+                continue;
+            s.CurrentChannel = ch;
+            try {
+                CopyGridToWork(s);
+                CalcWarpTable(s);
+                work->tables.at(static_cast<std::size_t>(ch)) =
+                    AlignBoxState::MeshTables{s.MeshX, s.MeshY};
+            } catch (const WarpMathError&) {
+                // The step computes it again and keeps the box's tables.
+            }
+        }
+    });
+    connect(thread, &QThread::finished, this, [this, thread, work] {
+        if (applier_ != thread)
+            return;
+        applier_ = nullptr;
+        if (phase_ == Phase::Applying)
+            TakeApplied(*work);
+    });
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    applier_ = thread;
+    thread->start();
+}
+
+void AlignRun::TakeApplied(const Applied& work)
+{
     ToolState& s = tool_.state();
-    // Only the warp and the blend widths change; every other value is the
-    // operator's as it was when the run began.
-    s.channels = saved_;
-    s.CurrentChannel = savedChannel_;
     // One undo step per aligned channel takes its new warp back.
     const WarpSnapshots before = TakeWarpSnapshots(s);
-    align::ApplyAlignment(s, result_);
+    for (int ch = 0; ch < ChannelCount; ++ch)
+        if (result_.channels[static_cast<std::size_t>(ch)].aligned)
+            TakeAlignedWarp(work.state->channels.at(static_cast<std::size_t>(ch)),
+                            s.channels.at(static_cast<std::size_t>(ch)));
     PushChangedWarps(s, before);
-    try {
-        CopyGridToWork(s);
-        CalcWarpTable(s);
-    } catch (const WarpMathError&) {
-        // The channel on show keeps the working tables it had.
+    if (const auto& own = work.tables.at(static_cast<std::size_t>(s.CurrentChannel & 3))) {
+        s.MeshX = own->first;
+        s.MeshY = own->second;
     }
     tool_.context().ui().UpdataChannelData();
-    PutBack(Phase::Done, true);
+    PutBack(Phase::Done, true, &work.tables);
 }
 
 void AlignRun::Cancel()
@@ -231,23 +318,53 @@ void AlignRun::Cancel()
     awaiting_ = false;
     queue_.Drop();
     outputs_.ClearAll();
-    ToolState& s = tool_.state();
-    s.channels = saved_;
-    s.CurrentChannel = savedChannel_;
+    // The tool's values are the operator's throughout: the box gets them back
+    // and the window shows the channel the tool works on.
+    tool_.context().ui().UpdataChannelData();
     PutBack(Phase::Done, false);
 }
 
-void AlignRun::PutBack(Phase after, bool accepted)
+void AlignRun::PutBack(Phase after, bool accepted, const AlignedTables* tables)
 {
     camera_.Stop();
     phase_ = Phase::Restoring;
     for (int ch = 0; ch < ChannelCount; ++ch)
         if (Planned(ch))
-            boxState_.QueueRestore(ch);
-    queue_.Run([this, after, accepted] {
+            boxState_.QueueRestore(ch, tables != nullptr ? tables->at(static_cast<std::size_t>(ch))
+                                                         : std::nullopt);
+    queue_.Run([this, after, accepted](const BoxStepQueue::Failed& failed) {
         phase_ = after;
+        Tell(accepted, failed);
         emit finished(accepted);
     });
+}
+
+void AlignRun::Tell(bool accepted, const BoxStepQueue::Failed& failed)
+{
+    notInBox_ = failed;
+    const QString why = QStringLiteral("the link went down or the box did not confirm");
+    if (!unready_.empty()) {
+        outcome_ = QStringLiteral("The alignment stopped: %1 could not be made ready for the "
+                                  "camera (%2).")
+                       .arg(ChannelList(unready_), why);
+        if (!failed.empty())
+            outcome_ +=
+                QStringLiteral(" %1 may still show the camera's set-up.").arg(ChannelList(failed));
+    } else if (failed.empty()) {
+        outcome_ = accepted ? QStringLiteral("The new alignment is in the box.")
+                            : QStringLiteral("Cancelled: the box is as it was.");
+    } else if (accepted) {
+        outcome_ = QStringLiteral("The new alignment did not reach the box on %1 (%2); the tool "
+                                  "holds it.")
+                       .arg(ChannelList(failed), why);
+    } else {
+        outcome_ = QStringLiteral("Cancelled, but %1 could not be put back (%2): the box may "
+                                  "still show the camera's set-up there.")
+                       .arg(ChannelList(failed), why);
+    }
+    const bool ok = failed.empty() && unready_.empty();
+    tool_.context().ui().ShowOperationOutcome(
+        {ok ? OperationResult::Done : OperationResult::Failed, outcome_.toStdString(), !ok});
 }
 
 } // namespace zevir

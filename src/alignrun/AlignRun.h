@@ -30,7 +30,17 @@ namespace zevir {
 class AlignRun : public QObject {
     Q_OBJECT
   public:
-    enum class Phase { Idle, Preparing, Capturing, Captured, Solving, Solved, Restoring, Done };
+    enum class Phase {
+        Idle,
+        Preparing,
+        Capturing,
+        Captured,
+        Solving,
+        Solved,
+        Applying,
+        Restoring,
+        Done
+    };
 
     AlignRun(Tool& tool, CameraSource& camera, PatternOutputs& outputs, QObject* parent = nullptr);
     ~AlignRun() override;
@@ -43,6 +53,8 @@ class AlignRun : public QObject {
     // runs on a thread of its own; solved() follows.
     void Solve(const std::optional<align::Corners>& corners);
     // The result goes into the tool and the box; finished(true) follows.
+    // The new warps are worked out on a thread of their own first (phase
+    // Applying); Cancel meanwhile drops them.
     void Accept();
     // At any moment: everything goes back as it was; finished(false) follows.
     void Cancel();
@@ -54,6 +66,10 @@ class AlignRun : public QObject {
     const AlignPlan& plan() const { return plan_; }
     // A solve still works on its thread (also one a cancel has left behind).
     bool solverRunning() const { return solver_ && solver_->isRunning(); }
+    // How the run ended, once finished: what the box holds, in a sentence.
+    const QString& outcome() const { return outcome_; }
+    // The channels whose last values did not all reach the box.
+    const BoxStepQueue::Failed& notInBox() const { return notInBox_; }
     // What the camera saw with every channel's white frame: the picture
     // the screen's corners are picked on.
     QImage WhiteView() const;
@@ -69,13 +85,22 @@ class AlignRun : public QObject {
         int channel;
         int index;
     };
+    using AlignedTables = std::array<std::optional<AlignBoxState::MeshTables>, ChannelCount>;
+    // What Accept's thread works out: the tool's state with the new warps,
+    // and the tables of each aligned channel.
+    struct Applied {
+        std::unique_ptr<ToolState> state;
+        AlignedTables tables;
+    };
     bool Planned(int channel) const
     {
         return plan_.outputOf.at(static_cast<std::size_t>(channel)) >= 0;
     }
     void ShowNextFrame();
     void TakeFrame(const QImage& frame);
-    void PutBack(Phase after, bool accepted);
+    void TakeApplied(const Applied& work);
+    void PutBack(Phase after, bool accepted, const AlignedTables* tables = nullptr);
+    void Tell(bool accepted, const BoxStepQueue::Failed& failed);
 
     Tool& tool_;
     CameraSource& camera_;
@@ -86,8 +111,9 @@ class AlignRun : public QObject {
 
     AlignPlan plan_;
     Phase phase_ = Phase::Idle;
-    std::array<ChannelState, ChannelCount> saved_{};
-    int savedChannel_ = 0;
+    BoxStepQueue::Failed unready_;
+    BoxStepQueue::Failed notInBox_;
+    QString outcome_;
     std::vector<Frame> frames_;
     int captured_ = 0, total_ = 0;
     bool awaiting_ = false;
@@ -95,6 +121,7 @@ class AlignRun : public QObject {
     std::array<align::ChannelCaptures, align::LayoutChannels> captures_;
     align::AlignResult result_;
     QPointer<QThread> solver_;
+    QPointer<QThread> applier_;
 };
 
 } // namespace zevir

@@ -4,9 +4,9 @@
 
 namespace zevir {
 
-BoxStepQueue::BoxStepQueue(std::function<bool()> busy, QObject* parent)
+BoxStepQueue::BoxStepQueue(Probe probe, QObject* parent)
     : QObject(parent)
-    , busy_(std::move(busy))
+    , probe_(std::move(probe))
 {
     // Short enough not to slow a capture down, long enough to leave the
     // reader's hand-overs room.
@@ -14,9 +14,12 @@ BoxStepQueue::BoxStepQueue(std::function<bool()> busy, QObject* parent)
     connect(&timer_, &QTimer::timeout, this, &BoxStepQueue::Tick);
 }
 
-void BoxStepQueue::Run(std::function<void()> done)
+void BoxStepQueue::Run(std::function<void(const Failed&)> done)
 {
     done_ = std::move(done);
+    failed_.clear();
+    lastChannel_ = -1;
+    seen_ = probe_.unconfirmed();
     timer_.start();
 }
 
@@ -25,21 +28,35 @@ void BoxStepQueue::Drop()
     timer_.stop();
     steps_.clear();
     done_ = nullptr;
+    failed_.clear();
+    lastChannel_ = -1;
 }
 
 void BoxStepQueue::Tick()
 {
-    if (busy_())
+    if (probe_.busy())
         return;
+    // Everything the last step sent has been taken, or has failed.
+    const std::uint64_t unconfirmed = probe_.unconfirmed();
+    if (unconfirmed != seen_ && lastChannel_ >= 0)
+        failed_.insert(lastChannel_);
+    seen_ = unconfirmed;
     if (steps_.empty()) {
         timer_.stop();
+        lastChannel_ = -1;
         if (auto done = std::exchange(done_, nullptr))
-            done();
+            done(failed_);
         return;
     }
-    Step step = std::move(steps_.front());
+    Queued next = std::move(steps_.front());
     steps_.pop_front();
-    step();
+    lastChannel_ = next.channel;
+    // Without a link the step would send nothing: it has not reached the box.
+    if (!probe_.linkUp()) {
+        failed_.insert(next.channel);
+        return;
+    }
+    next.step();
 }
 
 } // namespace zevir

@@ -246,9 +246,28 @@ TEST_F(AlignRunTest, AcceptedResultReachesTheBoxAndKeepsTheOtherValues)
     ASSERT_TRUE(PumpUntil([&] { return run.phase() == AlignRun::Phase::Solved; }, 240000));
     ASSERT_TRUE(run.result().ok()) << run.result().error;
 
+    // While the result is read, the operator changes CH 2's blend gamma.
+    const std::string gammaLine(proto::mn::GammaTransition);
+    ASSERT_EQ(box->TextValue(1, gammaLine), 22);
+    state().CurrentChannel = 1;
+    tool->blendGamma().StoreGamma(GammaLine::Transition, 28);
+    tool->blendGamma().SetEdgeBlendGamma(GammaLine::Transition, 28);
+    state().CurrentChannel = 0;
+    ASSERT_TRUE(PumpUntil([&] { return !state().waiting() && Drained(); }));
+    ASSERT_EQ(box->TextValue(1, gammaLine), 28);
+
+    const auto warpBefore = state().channels[2].GridOffset;
     run.Accept();
+    // The new warps are worked out on a thread: nothing has changed yet.
+    EXPECT_EQ(run.phase(), AlignRun::Phase::Applying);
+    EXPECT_EQ(state().channels[2].GridOffset, warpBefore);
     ASSERT_TRUE(Settled(run));
     EXPECT_TRUE(accepted);
+    EXPECT_EQ(run.outcome().toStdString(), "The new alignment is in the box.");
+    EXPECT_TRUE(run.notInBox().empty());
+    // The change made meanwhile stays, in the tool and in the box.
+    EXPECT_EQ(state().channels[1].GammaTrans, 28);
+    EXPECT_EQ(box->TextValue(1, gammaLine), 28);
     for (int ch = 0; ch < 4; ++ch) {
         const auto& aligned = run.result().channels[static_cast<std::size_t>(ch)];
         ASSERT_TRUE(aligned.aligned);
@@ -280,6 +299,66 @@ TEST_F(AlignRunTest, AcceptedResultReachesTheBoxAndKeepsTheOtherValues)
     }
     EXPECT_EQ(state().channels[0].CornerOffset[0], (Offset{24, 16}));
 }
+
+TEST_F(AlignRunTest, CancelLeavesTheWindowOnTheChannelTheToolWorksOn)
+{
+    SetUpOperatorValues();
+    AlignRun run(*tool, camera, outputs);
+    ASSERT_EQ(run.Start(Plan()).toStdString(), "");
+    tool->channelSwitch().BtnChClick(2);
+    ASSERT_EQ(view.shownChannel, 2);
+    view.shownChannel = -1;
+    run.Cancel();
+    ASSERT_TRUE(Settled(run));
+    EXPECT_EQ(state().CurrentChannel, 2);
+    EXPECT_EQ(view.shownChannel, 2) << "the window shows the channel its sliders write into";
+}
+
+// Putting the box back can fail: the link goes down, or the box stops
+// answering. The run then says so and names the channels, never "as it was".
+enum class BoxGone { Unplugged, Silent };
+
+class AlignRestoreFailsTest : public AlignRunTest, public ::testing::WithParamInterface<BoxGone> {};
+
+TEST_P(AlignRestoreFailsTest, EndsAsAFailureNamingTheChannels)
+{
+    SetUpOperatorValues();
+    AlignRun run(*tool, camera, outputs);
+    bool accepted = true;
+    QObject::connect(&run, &AlignRun::finished, [&](bool a) { accepted = a; });
+    ASSERT_EQ(run.Start(Plan()).toStdString(), "");
+    ASSERT_TRUE(PumpUntil([&] { return run.framesCaptured() >= 1; }));
+    if (GetParam() == BoxGone::Unplugged) {
+        backendPtr->unplug();
+        ASSERT_TRUE(PumpUntil([&] { return !state().connected(); }));
+    } else {
+        box->SetSilent(true);
+    }
+    run.Cancel();
+    // Each limit that the silent box lets run out.
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            timers.Advance(2500);
+            return run.phase() == AlignRun::Phase::Done;
+        },
+        120000));
+    EXPECT_FALSE(accepted);
+    EXPECT_EQ(run.notInBox(), (BoxStepQueue::Failed{0, 1, 2, 3}));
+    EXPECT_EQ(run.outcome().toStdString(),
+              "Cancelled, but CH 1, CH 2, CH 3 and CH 4 could not be put back (the link went "
+              "down or the box did not confirm): the box may still show the camera's set-up "
+              "there.");
+    ASSERT_FALSE(view.outcomes.empty());
+    EXPECT_EQ(view.outcomes.back().result, OperationResult::Failed);
+    EXPECT_EQ(view.lastOutcome(), run.outcome().toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, AlignRestoreFailsTest,
+                         ::testing::Values(BoxGone::Unplugged, BoxGone::Silent),
+                         [](const auto& info) {
+                             return std::string(info.param == BoxGone::Unplugged ? "Unplugged"
+                                                                                 : "Silent");
+                         });
 
 TEST_F(AlignRunTest, RefusesAPlanWithoutChannelsOrWithAMissingOutput)
 {
