@@ -1,12 +1,17 @@
 // The camera alignment window on the simulated box with the virtual rig as
 // its camera: opened with F3, run to a result and accepted, or cancelled in
 // the middle of the capture.
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
+
+#include <map>
+#include <optional>
 
 #include "WindowHarness.h"
 #include "app/RightPanel.h"
@@ -36,6 +41,36 @@ AlignWindow* OpenWithF3(WindowHarness& w)
     if (window)
         window->SetSettleMs(0);
     return window;
+}
+
+// What the box keeps for its channels: tables and the last value of every
+// text line.
+struct BoxHolds {
+    std::array<std::array<std::uint16_t, MeshTable::Words>, 4> meshX{}, meshY{};
+    std::map<std::pair<int, std::string>, std::optional<int>> text;
+    bool operator==(const BoxHolds&) const = default;
+};
+
+BoxHolds HoldsOf(const BoxSimulator& box)
+{
+    BoxHolds h;
+    for (int c = 0; c < 4; ++c) {
+        h.meshX[static_cast<std::size_t>(c)] = box.MeshX(c).words;
+        h.meshY[static_cast<std::size_t>(c)] = box.MeshY(c).words;
+    }
+    for (const TextLine& line : box.TextLines())
+        if (line.value)
+            h.text[{line.channel, line.mnemonic}] = box.TextValue(line.channel, line.mnemonic);
+    return h;
+}
+
+// A click as the window system delivers it: a window that a modal one
+// blocks does not get it.
+void SystemClick(QWidget* widget)
+{
+    QWidget* top = widget->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {},
+                      widget->mapTo(top, widget->rect().center()));
 }
 
 std::pair<MeshTable, MeshTable> TablesOf(const ToolState& state, int channel)
@@ -142,6 +177,64 @@ class TestAlignWindow : public QObject {
         QVERIFY(window->BtnRun->isEnabled());
         for (int c = 0; c < 4; ++c)
             QVERIFY(w.box->MeshX(c).words == before[static_cast<std::size_t>(c)]);
+    }
+
+    void aChannelClickDuringTheCaptureUploadsNothing()
+    {
+        WindowHarness w(SmallBox());
+        QVERIFY(w.Show());
+        QVERIFY(w.Connect());
+        AlignWindow* window = OpenWithF3(w);
+        QVERIFY(window);
+        QTest::mouseClick(window->BtnRun, Qt::LeftButton);
+        QVERIFY(PumpUntil([&] { return window->Progress->value() >= 5; }, 120000));
+        QVERIFY(w.WaitIdle());
+        w.box->ClearReceived();
+        const int seen = window->Progress->value();
+        QCOMPARE(QApplication::activeModalWidget(), window);
+        SystemClick(w.form->Panel->BtnCh3);
+        QVERIFY(PumpUntil([&] { return window->Progress->value() >= seen + 3; }, 120000));
+        QCOMPARE(w.tool->state().CurrentChannel, 0);
+        QVERIFY(w.Received(proto::cmd::MeshXPacket).empty());
+        QVERIFY(w.box->Received().empty());
+        window->StopRun();
+        QVERIFY(PumpUntil([&] { return window->run()->phase() == AlignRun::Phase::Done; }, 120000));
+    }
+
+    void closingTheMainWindowDuringTheCaptureAsksThenPutsTheBoxBack()
+    {
+        WindowHarness w(SmallBox());
+        QVERIFY(w.Show());
+        QVERIFY(w.Connect());
+        // Values of the operator's that the capture turns off.
+        w.tool->state().channels[0].EdgeRight = 120;
+        w.tool->state().channels[3].HZoom = 3;
+        QVERIFY(w.tool->projectPush().SendValues());
+        QVERIFY(PumpUntil([&] { return !w.tool->projectPush().Running() && w.Idle(); }, 60000));
+        QVERIFY(w.WaitIdle());
+        const BoxHolds before = HoldsOf(*w.box);
+        QCOMPARE(w.box->TextValue(0, "REB"), std::optional<int>(120));
+
+        AlignWindow* window = OpenWithF3(w);
+        QVERIFY(window);
+        QTest::mouseClick(window->BtnRun, Qt::LeftButton);
+        QVERIFY(PumpUntil([&] { return window->Progress->value() >= 10; }, 120000));
+        QCOMPARE(w.box->TextValue(0, "REB"), std::optional<int>(0));
+
+        // Closed by the session or a script: the window asks first.
+        QVERIFY(!w.form->close());
+        QVERIFY(w.form->isVisible());
+        QVERIFY(w.tool->state().connected());
+        QMessageBox* question = w.form->CloseQuestion;
+        QVERIFY(question);
+        QVERIFY(question->isVisible());
+        QTest::mouseClick(question->findChild<QPushButton*>(QStringLiteral("BtnStop")),
+                          Qt::LeftButton);
+        QVERIFY(PumpUntil([&] { return !w.form->isVisible(); }, 120000));
+        QVERIFY(!w.tool->state().connected());
+        QVERIFY(HoldsOf(*w.box) == before);
+        QCOMPARE(w.box->TextValue(0, "REB"), std::optional<int>(120));
+        QCOMPARE(w.box->TextValue(3, "HZM"), std::optional<int>(3));
     }
 };
 

@@ -28,6 +28,9 @@ AlignWindow::AlignWindow(Tool& tool, std::unique_ptr<AlignSources> sources, QWid
 {
     setObjectName(QStringLiteral("AlignWindow"));
     setWindowTitle(tr("Align with camera"));
+    // The run owns what the box shows and the tool's values until it ends:
+    // no other window of the tool takes input while this one is open.
+    setWindowModality(Qt::ApplicationModal);
     resize(1100, 760);
 
     CameraBox = new QComboBox(this);
@@ -97,9 +100,11 @@ AlignWindow::AlignWindow(Tool& tool, std::unique_ptr<AlignSources> sources, QWid
     connect(BtnSolve, &QPushButton::clicked, this, [this] { SolveWith(false); });
     connect(BtnAutoCorners, &QPushButton::clicked, this, [this] { SolveWith(true); });
     connect(BtnAccept, &QPushButton::clicked, this, [this] {
-        if (run_)
-            run_->Accept();
-        EnableFor(AlignRun::Phase::Restoring);
+        if (!run_)
+            return;
+        Status->setText(tr("Working out the new warps…"));
+        run_->Accept();
+        EnableFor(run_->phase());
     });
     connect(BtnCancel, &QPushButton::clicked, this, &AlignWindow::Cancel);
 
@@ -227,8 +232,8 @@ void AlignWindow::Solved()
 void AlignWindow::Finished(bool accepted)
 {
     View->SetHandles(false);
-    Status->setText(accepted ? tr("The new alignment is in the box.")
-                             : tr("Cancelled: the box is as it was."));
+    Q_UNUSED(accepted);
+    Status->setText(run_->outcome());
     EnableFor(AlignRun::Phase::Done);
     // The live view again, for another run.
     if (camera_)
@@ -245,6 +250,17 @@ void AlignWindow::Cancel()
     Status->setText(tr("Putting the box back…"));
     run_->Cancel();
     EnableFor(run_->phase());
+}
+
+bool AlignWindow::Running() const
+{
+    return run_ && run_->phase() != AlignRun::Phase::Idle && run_->phase() != AlignRun::Phase::Done;
+}
+
+void AlignWindow::StopRun()
+{
+    if (Running())
+        Cancel();
 }
 
 void AlignWindow::EnableFor(AlignRun::Phase phase)

@@ -48,6 +48,11 @@ class AlignWindow : public QWidget {
     CameraView* View = nullptr;
     AlignResultView* Result = nullptr;
     AlignRun* run() const { return run_.get(); }
+    // A run is under way: from Run until it has ended and the box has its
+    // values back.
+    bool Running() const;
+    // Cancels a run under way, as the Cancel button does.
+    void StopRun();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
