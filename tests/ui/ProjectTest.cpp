@@ -3,6 +3,7 @@
 // value to the linked box.
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -10,8 +11,8 @@
 #include "WindowHarness.h"
 #include "app/RightPanel.h"
 #include "app/RightPanelController.h"
-#include "ui/blend/EdgeBlend1Page.h"
 #include "model/ChannelDefaults.h"
+#include "ui/blend/EdgeBlend1Page.h"
 #include "ui/videowall/VideoWallPage.h"
 
 using namespace zevir;
@@ -72,6 +73,34 @@ class TestProject : public QObject {
             const auto kept = h->box->LastText(0, std::string(line).substr(3, 3));
             QVERIFY2(kept.has_value(), line);
             QCOMPARE(QString::fromStdString(kept->text), QString::fromLatin1(line));
+        }
+    }
+
+    void closingDuringAPushAsksAndFinishWaitsForEveryChannel()
+    {
+        for (int ch = 0; ch < 4; ++ch)
+            state().channels[static_cast<std::size_t>(ch)].EdgeLeft = 100 + ch;
+        const QString path = h->dir.filePath("rig.zevir2");
+        Choose(path);
+        h->form->Panel->TntButton1->click();
+        for (int ch = 0; ch < 4; ++ch)
+            InitData(state(), ch);
+        h->form->Panel->TntButton2->click();
+        QVERIFY(h->tool->projectPush().Running());
+
+        QVERIFY(!h->form->close());
+        QVERIFY(h->tool->state().connected());
+        QMessageBox* question = h->form->CloseQuestion;
+        QVERIFY(question);
+        QTest::mouseClick(question->findChild<QPushButton*>(QStringLiteral("BtnFinish")),
+                          Qt::LeftButton);
+        QVERIFY(PumpUntil([&] { return !h->form->isVisible(); }, 60000));
+        QVERIFY(!h->tool->state().connected());
+        // Every channel got its lines before the link went down.
+        for (int ch = 0; ch < 4; ++ch) {
+            const auto kept = h->box->LastText(ch, "LEB");
+            QVERIFY(kept.has_value());
+            QCOMPARE(QString::fromStdString(kept->text), QStringLiteral("S00LEB+%1").arg(100 + ch));
         }
     }
 
