@@ -65,16 +65,16 @@ inline std::vector<std::uint8_t> ShiftedPfm(int w, int h, int shift)
     });
 }
 
-// An 8-bit grey alpha map of w x h, full light but for a ramp over the last
+// A 16-bit grey alpha map of w x h, full light but for a ramp over the last
 // `ramp` columns (pixel k from the right edge has (k + 0.5) / ramp), as PNG.
 inline std::vector<std::uint8_t> RightRampPng(int w, int h, int ramp)
 {
-    QImage map(w, h, QImage::Format_Grayscale8);
+    QImage map(w, h, QImage::Format_Grayscale16);
     for (int y = 0; y < h; ++y) {
-        uchar* line = map.scanLine(y);
+        auto* line = reinterpret_cast<quint16*>(map.scanLine(y));
         for (int x = 0; x < w; ++x) {
             const int k = w - 1 - x;
-            line[x] = k >= ramp ? 255 : static_cast<uchar>((k + 0.5) / ramp * 255.0 + 0.5);
+            line[x] = k >= ramp ? 65535 : static_cast<quint16>((k + 0.5) / ramp * 65535.0 + 0.5);
         }
     }
     QByteArray bytes;
