@@ -64,7 +64,7 @@ RightPanelController::RightPanelController(Tool& tool, RightPanel& panel, QWidge
     , panel_(panel)
     , chooseFile_([dialogParent](bool forSaving) { return AskForFile(dialogParent, forSaving); })
     , confirm_([dialogParent](const QString& summary) {
-        // Asked from the button's own handler, before any box operation starts.
+        // Asked once the file has been read whole, before any box operation starts.
         return QMessageBox::question(dialogParent, QStringLiteral("Load Setting"), summary,
                                      QMessageBox::Ok | QMessageBox::Cancel,
                                      QMessageBox::Cancel) == QMessageBox::Ok;

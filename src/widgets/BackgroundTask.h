@@ -47,6 +47,7 @@ class BackgroundTask : public QObject {
         Cancelled, // Cancel() came before the result was delivered; `done` did not run
         Failed,    // the work threw; `done` did not run, `failure()` says what
     };
+    Q_ENUM(Ending)
 
     // The work's view of its task. Safe to use from the worker thread.
     class Steps {
