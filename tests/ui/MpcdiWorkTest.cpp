@@ -265,6 +265,13 @@ class TestMpcdiWork : public QObject {
     {
         QFETCH(bool, importing);
         const Snapshot before = Take();
+        // An earlier file of the name the export is given.
+        const QString earlier = h->dir.filePath("out.mpcdi");
+        {
+            QFile f(earlier);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("earlier");
+        }
         work().setSlowAfter(0);
         QToolButton* cancel = h->form->Status->CancelButton;
         // The operator presses Cancel as soon as it shows.
@@ -279,7 +286,9 @@ class TestMpcdiWork : public QObject {
 
         QVERIFY(summaries.isEmpty());
         QVERIFY(Take() == before);
-        QVERIFY(!QFile::exists(h->dir.filePath("out.mpcdi")));
+        QFile f(earlier);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("earlier"));
         QVERIFY(!cancel->isVisible());
         QCOMPARE(h->form->Status->ActivityLabel->property("kind").toString(),
                  QStringLiteral("Aborted"));
