@@ -18,9 +18,10 @@
 //     task->Start([path](BackgroundTask::Steps& steps) { return Load(path, steps); },
 //                 [this](Loaded loaded) { Apply(loaded); });
 //
-// The destructor cancels the work and waits for the worker to end, so the
-// work may use nothing that dies with the task's owner, and `done` never runs
-// after the owner is gone.
+// The destructor cancels the work and waits for the worker to end (as
+// Cancel() then Wait() do for a window that closes), so no worker outlives
+// its task and `done` never runs after the task is gone. A piece of work
+// should still check Cancelled() often: that wait lasts until its next check.
 #pragma once
 
 #include <QFutureWatcher>
