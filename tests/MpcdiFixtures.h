@@ -1,6 +1,10 @@
 // Small MPCDI archives built in the tests: literal mpcdi.xml text, PFM
-// bytes written here sample by sample, and members packed with libzip.
+// bytes written here sample by sample, alpha maps drawn here pixel by pixel,
+// and members packed with libzip.
 #pragma once
+
+#include <QBuffer>
+#include <QImage>
 
 #include <bit>
 #include <cstdint>
@@ -49,6 +53,35 @@ inline std::vector<std::uint8_t> IdentityPfm(int w, int h)
     return PfmBytes(cols, rows, [&](int i, int j) {
         return std::pair<float, float>(16.0f * i / w, 16.0f * j / h);
     });
+}
+
+// The picture moved `shift` output pixels to the left on a w x h output in
+// the tool's 16-pixel layout: output x shows picture x + shift.
+inline std::vector<std::uint8_t> ShiftedPfm(int w, int h, int shift)
+{
+    const int cols = (w - 1) / 16 + 2, rows = (h - 1) / 16 + 2;
+    return PfmBytes(cols, rows, [=](int i, int j) {
+        return std::pair<float, float>((16.0f * i + static_cast<float>(shift)) / w, 16.0f * j / h);
+    });
+}
+
+// A 16-bit grey alpha map of w x h, full light but for a ramp over the last
+// `ramp` columns (pixel k from the right edge has (k + 0.5) / ramp), as PNG.
+inline std::vector<std::uint8_t> RightRampPng(int w, int h, int ramp)
+{
+    QImage map(w, h, QImage::Format_Grayscale16);
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<quint16*>(map.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const int k = w - 1 - x;
+            line[x] = k >= ramp ? 65535 : static_cast<quint16>((k + 0.5) / ramp * 65535.0 + 0.5);
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    map.save(&buffer, "PNG");
+    return {bytes.begin(), bytes.end()};
 }
 
 // mpcdi.xml with one region per id, each w x h with warp file "<id>.pfm".

@@ -22,6 +22,7 @@ constexpr int LinkMinWidth = 120;
 constexpr int LinkMaxWidth = 380;
 constexpr int LogButtonWidth = 34;
 constexpr int HelpButtonWidth = 22;
+constexpr int CancelButtonWidth = 54;
 // Dynamic property on the activity label: "progress", "Done", "Failed" or "Aborted".
 constexpr const char* KindProperty = "kind";
 
@@ -76,6 +77,10 @@ StatusLine::StatusLine(int width, QWidget* parent)
     LinkLabel = Sunken(this, "STLinkState", QRect(Margin, 1, LinkMinWidth, h));
     ActivityLabel = Sunken(this, "STActivity", QRect(Margin + LinkMinWidth + 3, 1, 0, h));
     activityRight_ = logX - 3;
+    cancelLeft_ = logX - 2 - CancelButtonWidth;
+    CancelButton = SmallButton(this, "BtnCancelWork", QStringLiteral("Cancel"),
+                               QRect(cancelLeft_, 1, CancelButtonWidth, h));
+    CancelButton->hide();
     LogButton =
         SmallButton(this, "BtnShowLog", QStringLiteral("Log"), QRect(logX, 1, LogButtonWidth, h));
     HelpButton =
@@ -181,7 +186,7 @@ void StatusLine::SetLinkText(const QString& text)
     LinkLabel->setGeometry(link);
     QRect activity = ActivityLabel->geometry();
     activity.setLeft(link.right() + 4);
-    activity.setRight(activityRight_);
+    activity.setRight(CancelButton->isVisibleTo(this) ? cancelLeft_ - 3 : activityRight_);
     ActivityLabel->setGeometry(activity);
     ShowElided(LinkLabel, linkText_);
     ShowElided(ActivityLabel, activityText_);
@@ -197,6 +202,13 @@ void StatusLine::ShowOperationOutcome(const OperationOutcome& outcome)
 {
     running_ = false;
     SetActivity(OutcomeText(outcome, clock_()), ResultName(outcome.result));
+}
+
+void StatusLine::ShowCancel(bool shown)
+{
+    CancelButton->setVisible(shown);
+    // Lays the activity out again beside or without the button.
+    SetLinkText(linkText_);
 }
 
 void StatusLine::SetActivity(const QString& text, const char* kind)

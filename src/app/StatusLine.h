@@ -30,6 +30,9 @@ class StatusLine : public QWidget {
     void ShowLinkState(const ToolState& state);
     void ShowOperationProgress(const OperationProgress& progress);
     void ShowOperationOutcome(const OperationOutcome& outcome);
+    // CancelButton beside the activity, for work of the window's own that
+    // runs long (a file being read or written); the activity makes room.
+    void ShowCancel(bool shown);
 
     // The whole texts, as the tooltips hold them.
     QString LinkText() const { return linkText_; }
@@ -43,6 +46,7 @@ class StatusLine : public QWidget {
 
     QLabel* LinkLabel;
     QLabel* ActivityLabel;
+    QToolButton* CancelButton;
     QToolButton* LogButton;
     QToolButton* HelpButton;
 
@@ -55,7 +59,8 @@ class StatusLine : public QWidget {
     QString linkText_;
     QString activityText_;
     bool running_ = false;
-    int activityRight_ = 0;
+    int activityRight_ = 0; // without the cancel button
+    int cancelLeft_ = 0;
 };
 
 } // namespace zevir

@@ -42,6 +42,7 @@
 #include "ui/videowall/VideoWallPage.h"
 #include "ui/warp/WarpAdjustController.h"
 #include "ui/warp/WarpAdjustPage.h"
+#include "widgets/BackgroundTask.h"
 #include "widgets/PageShowFilter.h"
 #include "widgets/TBitBtnEZ.h"
 
@@ -122,6 +123,11 @@ TMainForm::TMainForm(Tool& tool, LanguageTables& languages, QWidget* parent)
     Status->move(0, ClientHeight);
     connect(Status->LogButton, &QToolButton::clicked, this, &TMainForm::ShowLog);
     connect(Status->HelpButton, &QToolButton::clicked, this, &TMainForm::ShowHelp);
+    // A file that takes a while to read or write can be cancelled from the status line.
+    BackgroundTask* fileWork = panelController->fileWork();
+    connect(fileWork, &BackgroundTask::slow, Status, [this] { Status->ShowCancel(true); });
+    connect(fileWork, &BackgroundTask::ended, Status, [this] { Status->ShowCancel(false); });
+    connect(Status->CancelButton, &QToolButton::clicked, fileWork, &BackgroundTask::Cancel);
     // Taken before the page shortcuts, so they work on every page.
     connect(new QShortcut(ShortcutHelp::LogKey(), this), &QShortcut::activated, this,
             &TMainForm::ShowLog);
@@ -158,6 +164,7 @@ TMainForm::TMainForm(Tool& tool, LanguageTables& languages, QWidget* parent)
 
 TMainForm::~TMainForm()
 {
+    panelController->StopFileWork();
     // Stop the reader while the window still exists: no reply may reach a
     // destroyed view.
     tool_.link().TntFormClose();
@@ -274,6 +281,8 @@ void TMainForm::closeEvent(QCloseEvent* event)
             AskBeforeClosing();
         return;
     }
+    // Work on a file ends with the window, unapplied.
+    panelController->StopFileWork();
     tool_.link().TntFormClose();
     QWidget::closeEvent(event);
 }

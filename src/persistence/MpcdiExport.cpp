@@ -63,10 +63,22 @@ std::array<bool, ChannelCount> ChannelsWithResolution(const Project& project)
 
 std::optional<std::vector<std::uint8_t>> ExportMpcdi(const Project& project,
                                                      const std::array<bool, ChannelCount>& channels,
-                                                     std::string& error)
+                                                     std::string& error,
+                                                     const MpcdiExportSteps& steps)
 {
     const std::vector<std::uint8_t> image = WarpSettingImage(project);
     const std::array<bool, ChannelCount> present = ChannelsWithResolution(project);
+    int total = 0;
+    for (std::size_t c = 0; c < present.size(); ++c)
+        total += channels[c] && present[c] ? 1 : 0;
+    auto proceed = [&](int done) {
+        if (!steps || steps(done, total))
+            return true;
+        error = "stopped";
+        return false;
+    };
+    if (!proceed(0))
+        return std::nullopt;
     MpcdiDocument doc;
     std::vector<ZipMember> members;
     members.push_back({MpcdiXmlName, {}});
@@ -96,6 +108,8 @@ std::optional<std::vector<std::uint8_t>> ExportMpcdi(const Project& project,
         members.push_back({region.alphaPath, Png(DrawAlphaMap(ZonesOf(project.channels[c]),
                                                               region.width, region.height))});
         doc.regions.push_back(region);
+        if (!proceed(static_cast<int>(doc.regions.size())))
+            return std::nullopt;
     }
     if (doc.regions.empty()) {
         error = "no channel has an output resolution to export";

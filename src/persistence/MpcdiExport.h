@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,12 +19,18 @@ namespace zevir {
 // "CH1_alpha.png".
 std::string MpcdiRegionId(int ch);
 
+// Told after each channel's members are made: `done` of `total` channels.
+// Returning false stops the export there.
+using MpcdiExportSteps = std::function<bool(int done, int total)>;
+
 // The archive of the chosen channels of a project, or nothing with one line
 // in error ("CH 2: arithmetic fault: ..."). A chosen channel without a
-// resolution is left out; none left is an error.
+// resolution is left out; none left is an error. Stopped by `steps`, it
+// gives nothing with error "stopped".
 std::optional<std::vector<std::uint8_t>> ExportMpcdi(const Project& project,
                                                      const std::array<bool, ChannelCount>& channels,
-                                                     std::string& error);
+                                                     std::string& error,
+                                                     const MpcdiExportSteps& steps = {});
 
 // The channels a file names: every one with an output resolution.
 std::array<bool, ChannelCount> ChannelsWithResolution(const Project& project);

@@ -71,6 +71,35 @@ bool AssignChannels(const MpcdiDocument& doc, const MpcdiImportOptions& options,
     return true;
 }
 
+bool Proceed(const MpcdiSteps& steps, int done, int total, std::string& error)
+{
+    if (!steps || steps(done, total))
+        return true;
+    error = "stopped";
+    return false;
+}
+
+constexpr std::array<const char*, 4> EdgeWidthNames = {"EdgeLeft", "EdgeRight", "EdgeTop",
+                                                       "EdgeBottom"};
+constexpr std::array<const char*, 4> EdgeShiftNames = {"EdgeLeftShift", "EdgeRightShift",
+                                                       "EdgeTopShift", "EdgeBottomShift"};
+
+// The warp record becomes the fit; the blend zones come from the alpha map.
+void PutFit(const MpcdiChannelFit& fit, ProjectChannel& ch)
+{
+    ch.warp.OutputWidth = fit.fit.outputWidth;
+    ch.warp.OutputHeight = fit.fit.outputHeight;
+    ch.warp.GridMode = static_cast<std::int32_t>(fit.fit.mode);
+    ch.warp.GridOffset = fit.fit.gridOffset;
+    ch.warp.CornerOffset = fit.fit.cornerOffset;
+    if (!fit.zones)
+        return;
+    for (std::size_t side = 0; side < 4; ++side) {
+        SetValue(ch, EdgeWidthNames[side], fit.zones->width[side]);
+        SetValue(ch, EdgeShiftNames[side], fit.zones->shift[side]);
+    }
+}
+
 } // namespace
 
 std::optional<std::map<std::string, int>> ParseRegionMap(const std::string& text,
@@ -105,7 +134,8 @@ std::optional<std::map<std::string, int>> ParseRegionMap(const std::string& text
 }
 
 std::optional<MpcdiContent> ReadMpcdi(std::span<const std::uint8_t> archive,
-                                      const MpcdiImportOptions& options, std::string& error)
+                                      const MpcdiImportOptions& options, std::string& error,
+                                      const MpcdiSteps& steps)
 {
     ZipReader zip(options.limits);
     if (!zip.Open(archive)) {
@@ -140,6 +170,9 @@ std::optional<MpcdiContent> ReadMpcdi(std::span<const std::uint8_t> archive,
     if (!AssignChannels(content.document, options, assigned, content.warnings, error))
         return std::nullopt;
 
+    const int total = static_cast<int>(assigned.size());
+    if (!Proceed(steps, 0, total, error))
+        return std::nullopt;
     for (const auto& [region, channel] : assigned) {
         const MpcdiRegion& r = *region;
         const std::string part = RegionPart(r);
@@ -204,16 +237,19 @@ std::optional<MpcdiContent> ReadMpcdi(std::span<const std::uint8_t> archive,
             content.warnings.push_back(part + "the beta map " + Quoted(r.betaPath) +
                                        " is not used");
         content.regions.push_back(std::move(data));
+        if (!Proceed(steps, static_cast<int>(content.regions.size()), total, error))
+            return std::nullopt;
     }
     return content;
 }
 
 MpcdiImport FitMpcdi(const MpcdiContent& content, const MpcdiImportOptions& options,
-                     const Project& base)
+                     const Project& base, const MpcdiSteps& steps)
 {
     MpcdiImport out;
     out.project = base;
     out.warnings = content.warnings;
+    const int total = static_cast<int>(content.regions.size());
     for (const MpcdiRegionData& data : content.regions) {
         const MpcdiRegion& r = data.region;
         WarpFitOptions fitOptions;
@@ -226,26 +262,26 @@ MpcdiImport FitMpcdi(const MpcdiContent& content, const MpcdiImportOptions& opti
         fit.region = r.id;
         fit.channel = data.channel;
         fit.fit = FitWarp(map, r.width, r.height, fitOptions);
+        if (data.zones)
+            fit.zones = data.zones->zones;
 
-        ProjectChannel& ch = out.project.channels[static_cast<std::size_t>(data.channel)];
-        ch.warp.OutputWidth = fit.fit.outputWidth;
-        ch.warp.OutputHeight = fit.fit.outputHeight;
-        ch.warp.GridMode = static_cast<std::int32_t>(fit.fit.mode);
-        ch.warp.GridOffset = fit.fit.gridOffset;
-        ch.warp.CornerOffset = fit.fit.cornerOffset;
-        if (data.zones) {
-            const EdgeZones& z = data.zones->zones;
-            const char* widths[4] = {"EdgeLeft", "EdgeRight", "EdgeTop", "EdgeBottom"};
-            const char* shifts[4] = {"EdgeLeftShift", "EdgeRightShift", "EdgeTopShift",
-                                     "EdgeBottomShift"};
-            for (int side = 0; side < 4; ++side) {
-                SetValue(ch, widths[side], z.width[static_cast<std::size_t>(side)]);
-                SetValue(ch, shifts[side], z.shift[static_cast<std::size_t>(side)]);
-            }
-        }
+        PutFit(fit, out.project.channels[static_cast<std::size_t>(data.channel)]);
         out.imported[static_cast<std::size_t>(data.channel)] = true;
         out.fits.push_back(std::move(fit));
+        if (steps && !steps(static_cast<int>(out.fits.size()), total)) {
+            out.stopped = true;
+            return out;
+        }
     }
+    return out;
+}
+
+Project RebaseMpcdi(const MpcdiImport& import, const Project& base)
+{
+    Project out = base;
+    for (const MpcdiChannelFit& fit : import.fits)
+        if (fit.channel >= 0 && fit.channel < ChannelCount)
+            PutFit(fit, out.channels[static_cast<std::size_t>(fit.channel)]);
     return out;
 }
 

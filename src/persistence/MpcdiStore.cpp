@@ -29,30 +29,46 @@ bool MpcdiStore::IsMpcdiPath(const QString& path)
     return QFileInfo(path).suffix().compare(QStringLiteral("mpcdi"), Qt::CaseInsensitive) == 0;
 }
 
-std::optional<MpcdiImport> MpcdiStore::Prepare(const QString& path)
+MpcdiStore::Loaded MpcdiStore::Read(const QString& path, const Project& base,
+                                    const MpcdiSteps& steps)
 {
+    Loaded out;
     const std::string name = "\"" + path.toStdString() + "\"";
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        ctx_.ui().ShowError("Cannot open " + name + ": " + file.errorString().toStdString());
-        return std::nullopt;
+        out.error = "Cannot open " + name + ": " + file.errorString().toStdString();
+        return out;
     }
     const QByteArray bytes = file.read(MaxArchiveBytes + 1);
     if (file.error() != QFileDevice::NoError || bytes.size() > MaxArchiveBytes) {
-        ctx_.ui().ShowError(name + " cannot be loaded: " +
-                            (bytes.size() > MaxArchiveBytes ? std::string("it is too large")
-                                                            : file.errorString().toStdString()));
-        return std::nullopt;
+        out.error = name + " cannot be loaded: " +
+                    (bytes.size() > MaxArchiveBytes ? std::string("it is too large")
+                                                    : file.errorString().toStdString());
+        return out;
     }
+    // One step for the file, then one per region decoded and one per region fitted.
+    int regions = 0;
+    const MpcdiSteps decoded = [&](int done, int total) {
+        regions = total;
+        return !steps || steps(1 + done, 1 + 2 * total);
+    };
     std::string error;
     const auto content = ReadMpcdi({reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                                     static_cast<std::size_t>(bytes.size())},
-                                   {}, error);
+                                   {}, error, decoded);
     if (!content) {
-        ctx_.ui().ShowError(name + " cannot be loaded: " + error);
-        return std::nullopt;
+        if (steps && error == "stopped")
+            return out;
+        out.error = name + " cannot be loaded: " + error;
+        return out;
     }
-    return FitMpcdi(*content, {}, ProjectFromState(ctx_.state));
+    const MpcdiSteps fitted = [&](int done, int) {
+        return !steps || steps(1 + regions + done, 1 + 2 * regions);
+    };
+    MpcdiImport import = FitMpcdi(*content, {}, base, fitted);
+    if (!import.stopped)
+        out.import = std::move(import);
+    return out;
 }
 
 std::string MpcdiStore::Summary(const MpcdiImport& import)
@@ -78,36 +94,52 @@ bool MpcdiStore::Apply(const MpcdiImport& import, const QString& path)
 {
     // Each channel whose warp the file replaces can take it back with one undo.
     const WarpSnapshots before = TakeWarpSnapshots(ctx_.state);
-    const bool loaded = push_.Apply(import.project, path.toStdString());
+    const bool loaded =
+        push_.Apply(RebaseMpcdi(import, ProjectFromState(ctx_.state)), path.toStdString());
     PushChangedWarps(ctx_.state, before);
     return loaded;
 }
 
-bool MpcdiStore::Save(const QString& path)
+MpcdiStore::Channels MpcdiStore::ToSave() const
 {
     const ToolState& s = ctx_.state;
-    const Project project = ProjectFromState(s);
-    std::array<bool, ChannelCount> channels = ChannelsWithResolution(project);
+    Channels out{ProjectFromState(s), {}};
+    out.chosen = ChannelsWithResolution(out.project);
     if (s.connected())
         for (int ch = 0; ch < ChannelCount; ++ch)
-            channels[static_cast<std::size_t>(ch)] =
-                channels[static_cast<std::size_t>(ch)] && (s.ActiveChannelMask & (1u << ch)) != 0;
+            out.chosen[static_cast<std::size_t>(ch)] =
+                out.chosen[static_cast<std::size_t>(ch)] && (s.ActiveChannelMask & (1u << ch)) != 0;
+    return out;
+}
+
+std::optional<std::string> MpcdiStore::Write(const QString& path, const Channels& channels,
+                                             const MpcdiSteps& steps)
+{
+    const std::string name = "\"" + path.toStdString() + "\"";
+    // One step per channel, one for the archive.
+    int made = 0;
+    const MpcdiExportSteps channelMade = [&](int done, int total) {
+        made = total;
+        return !steps || steps(done, total + 1);
+    };
     std::string error;
-    const auto archive = ExportMpcdi(project, channels, error);
+    const auto archive = ExportMpcdi(channels.project, channels.chosen, error, channelMade);
+    if (!archive)
+        return error == "stopped" ? error : "Cannot write " + name + ": " + error;
     QSaveFile file(path);
-    if (!archive) {
-        ctx_.ui().ShowError("Cannot write \"" + path.toStdString() + "\": " + error);
-        return false;
-    }
     if (!file.open(QIODevice::WriteOnly) ||
         file.write(reinterpret_cast<const char*>(archive->data()),
-                   static_cast<qint64>(archive->size())) != static_cast<qint64>(archive->size()) ||
-        !file.commit()) {
-        ctx_.ui().ShowError("Cannot write \"" + path.toStdString() +
-                            "\": " + file.errorString().toStdString());
-        return false;
+                   static_cast<qint64>(archive->size())) != static_cast<qint64>(archive->size())) {
+        return "Cannot write " + name + ": " + file.errorString().toStdString();
     }
-    return true;
+    // The last moment at which the old file can still stay as it was.
+    if (steps && !steps(made, made + 1)) {
+        file.cancelWriting();
+        return std::string("stopped");
+    }
+    if (!file.commit())
+        return "Cannot write " + name + ": " + file.errorString().toStdString();
+    return std::nullopt;
 }
 
 } // namespace zevir

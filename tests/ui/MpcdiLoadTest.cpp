@@ -10,6 +10,7 @@
 #include "app/RightPanel.h"
 #include "app/RightPanelController.h"
 #include "ui/warp/WarpAdjustPage.h"
+#include "widgets/BackgroundTask.h"
 #include "widgets/TBitBtnEZ.h"
 #include <QButtonGroup>
 
@@ -39,6 +40,13 @@ class TestMpcdiLoad : public QObject {
         return path;
     }
 
+    // The file is read or written off the window's thread; then the box answers.
+    bool WaitFileWork()
+    {
+        return PumpUntil([this] { return !h->form->panelController->fileWork()->Running(); }) &&
+               h->WaitIdle();
+    }
+
     void Answer(const QString& path, bool accept)
     {
         h->form->panelController->setFileChooser([path](bool) { return path; });
@@ -66,7 +74,7 @@ class TestMpcdiLoad : public QObject {
         const int commits = h->box->CommitCount(0);
         Answer(WriteShifted(), false);
         h->form->Panel->TntButton2->click();
-        QVERIFY(h->WaitIdle());
+        QVERIFY(WaitFileWork());
         QCOMPARE(summaries.size(), 1);
         QVERIFY2(summaries[0].startsWith("CH 1 from region \"left\" (1920x1080, 17x17): rms "),
                  qPrintable(summaries[0]));
@@ -80,7 +88,7 @@ class TestMpcdiLoad : public QObject {
         const int commits = h->box->CommitCount(0);
         Answer(WriteShifted(), true);
         h->form->Panel->TntButton2->click();
-        QVERIFY(h->WaitIdle());
+        QVERIFY(WaitFileWork());
         QCOMPARE(summaries.size(), 1);
         const ChannelState& c = state().channels[0];
         QCOMPARE(c.GridMode, 6);
@@ -106,7 +114,7 @@ class TestMpcdiLoad : public QObject {
 
         Answer(WriteShifted(), true);
         h->form->Panel->TntButton2->click();
-        QVERIFY(h->WaitIdle());
+        QVERIFY(WaitFileWork());
         QCOMPARE(state().channels[0].GridMode, 6);
         QVERIFY(h->box->MeshX(0).words != boxX);
         // The file brings no warp for CH 2: its store stays empty.
@@ -132,6 +140,7 @@ class TestMpcdiLoad : public QObject {
         const QString path = h->dir.filePath("out.mpcdi");
         h->form->panelController->setFileChooser([path](bool) { return path; });
         h->form->Panel->TntButton1->click();
+        QVERIFY(WaitFileWork());
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QVERIFY(f.read(4) == QByteArray("PK\x03\x04", 4));
