@@ -16,13 +16,22 @@ scripts/deps.sh xvfb clang libclang-rt-14-dev dpkg-dev lintian appstream desktop
 
 # A compiler cache: a second run on the same machine rebuilds only what changed.
 export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
-export CCACHE_BASEDIR="$PWD"
+# Paths relative to the checkout and no working folder in the key: a fresh
+# clone elsewhere on the same machine finds what an earlier one compiled.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+
+# Line tables only in the sanitizer builds: stack traces keep their files,
+# lines and functions, and the test sources compile in about half the time
+# that full debug information takes.
+debug_flags="-g1"
 
 step() { printf '\n== %s (%ds)\n' "$1" "$SECONDS"; }
 
 step "AddressSanitizer and UndefinedBehaviorSanitizer: every test"
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DZEVIR2_BUILD_TESTS=ON -DZEVIR2_BUILD_BENCH=ON -DZEVIR2_SANITIZE=ON >/dev/null
+# The tests, the command line they run and the benchmarks; not the window's
+# program or its manual pages, which the package step builds.
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags" \
+  -DZEVIR2_BUILD_APP=OFF -DZEVIR2_BUILD_TESTS=ON -DZEVIR2_BUILD_BENCH=ON -DZEVIR2_SANITIZE=ON >/dev/null
 cmake --build build/test -j2
 
 export QT_QPA_PLATFORM=offscreen
@@ -36,8 +45,8 @@ ctest_passed=$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*
   build/test/ctest.log | awk '{print $1 - $2}')
 
 step "ThreadSanitizer: every core test"
-cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEVIR2_BUILD_APP=OFF \
-  -DZEVIR2_BUILD_TESTS=ON -DZEVIR2_TSAN=ON >/dev/null
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags" \
+  -DZEVIR2_BUILD_APP=OFF -DZEVIR2_BUILD_TESTS=ON -DZEVIR2_TSAN=ON >/dev/null
 cmake --build build/tsan -j2 --target zevir2_tests
 # Selected by label, not by name: a test that starts a reader thread cannot be
 # left out, and an empty selection is an error.
@@ -62,7 +71,7 @@ step "libFuzzer: every target for ${ZEVIR2_FUZZ_SECONDS:=20} s"
 fuzz_targets=(fuzz_replies fuzz_setting_file fuzz_language_file fuzz_simulator fuzz_mpcdi)
 # -O1 keeps the targets fast enough to reach beyond their seeds in a short run.
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DZEVIR2_BUILD_APP=OFF -DZEVIR2_FUZZ=ON >/dev/null
+  -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags -O1" -DZEVIR2_BUILD_APP=OFF -DZEVIR2_FUZZ=ON >/dev/null
 cmake --build build/fuzz -j2 --target "${fuzz_targets[@]}"
 
 failed=()
