@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <thread>
+
 #include "ToolFixture.h"
 
 #include "sim/BoxRecords.h"
@@ -23,6 +25,9 @@ enum class Request {
     // The box misbehaves instead: the next reply is lost, doubled or late, or
     // a limit runs out (the operation's, or an acknowledged line's).
     LostReply, DoubledReply, LateReply, OperationLimit, TextAckLimit,
+    // The window is busy for three seconds while the box answers: every limit
+    // runs out with the answers queued behind the one the reader holds.
+    BusyWindow,
 };
 
 const char* Name(Request r)
@@ -41,6 +46,7 @@ const char* Name(Request r)
     case Request::LateReply: return "late reply";
     case Request::OperationLimit: return "operation limit runs out";
     case Request::TextAckLimit: return "line acknowledgement limit runs out";
+    case Request::BusyWindow: return "window busy for 3 s";
     }
     return "?";
 }
@@ -148,6 +154,13 @@ protected:
             timers.registers().RunOut();
             box->SetSilent(false);
             break;
+        case Request::BusyWindow:
+            ctx().SendTextCommand(proto::mn::EdgeLeft, 60, Context::Ack::Awaited);
+            // Until the tool's reader holds the box's next answer for the window.
+            for (int i = 0; i < 20000 && !ctx().heldReply() && tool->runner().Busy(); ++i)
+                std::this_thread::sleep_for(milliseconds(1));
+            timers.Advance(3000);
+            break;
         case Request::TextAckLimit:
             // The same with an acknowledged line due, whose limit runs out first.
             box->SetSilent(true);
@@ -193,7 +206,7 @@ TEST_F(OperationsTest, EveryRequestAtEveryPhaseLeavesTheBoxHoldingWhatTheToolCom
                                 Request::NewResolution,  Request::Unplug,
                                 Request::LostReply,      Request::DoubledReply,
                                 Request::LateReply,      Request::OperationLimit,
-                                Request::TextAckLimit};
+                                Request::TextAckLimit,   Request::BusyWindow};
 
     for (const auto& op : operations) {
         for (const std::size_t phase : op.phases) {
@@ -300,6 +313,11 @@ TEST_F(OperationsTest, EveryRequestAtEveryPhaseLeavesTheBoxHoldingWhatTheToolCom
                 }
                 Idle();
                 EXPECT_FALSE(state().waiting());
+                if (request == Request::BusyWindow) {
+                    // A box that answered is not a silent box.
+                    for (const OperationOutcome& o : view.outcomes)
+                        EXPECT_NE(o.result, OperationResult::Failed) << o.text;
+                }
                 if (request == Request::NewResolution) {
                     // The operator sees the box's resolution and hears truly
                     // whether the upload was committed.

@@ -25,12 +25,13 @@ class BusyWindowTest : public ToolFixture {
         box->ClearReceived();
     }
 
-    // The window handles nothing until the reader holds the box's first answer.
+    // The window handles nothing until the tool's reader holds the box's
+    // first answer for it.
     void BusyUntilTheReaderHolds()
     {
-        for (int i = 0; i < 20000 && !box->ReaderHolding(); ++i)
+        for (int i = 0; i < 20000 && !ctx().heldReply(); ++i)
             std::this_thread::sleep_for(milliseconds(1));
-        ASSERT_TRUE(box->ReaderHolding());
+        ASSERT_TRUE(ctx().heldReply().has_value());
     }
 
     bool Idle()
