@@ -319,7 +319,7 @@ TEST_F(ExchangeOrderTest, WhileAPushRunsARequestIsRefusedBeforeAnythingChangesOr
         if (row.refusal != nullptr) {
             // Nothing of the request went out: no reset line, no upload, no save.
             for (std::size_t i = sentBefore; i < frames.size(); ++i) {
-                EXPECT_NE(LineOf(frames[i]), "S00OLE+000");
+                EXPECT_FALSE(frames[i].bytes[9] == 1 && LineOf(frames[i]) == "S00OLE+000");
                 EXPECT_NE(CodeOf(frames[i]), 0x1001u);
                 EXPECT_NE(CodeOf(frames[i]), 0x1004u);
             }

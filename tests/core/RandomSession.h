@@ -74,7 +74,10 @@ class RandomSession : public PacedWorkFixture {
                 break;
             if (!tool->videoWall().resetRunning())
                 return true;
-            timers.AdvanceToNextGap();
+            // The reset's next line goes from its pause or, once both the
+            // pause and the box's answer are in, from the event loop.
+            if (!timers.AdvanceToNextGap())
+                PumpUntil([&] { return !tool->videoWall().resetRunning(); }, 200);
         }
         std::printf("still busy: waiting %d, queued replies %zu, running %d, text acks %zu, "
                     "connected %d\n",

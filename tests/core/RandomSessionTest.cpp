@@ -165,7 +165,7 @@ TEST_F(RandomSession, ThousandsOfActionsAndFaultsLeaveTheBoxHoldingWhatTheOperat
             } else {
                 faulted = boxUnsure = true;
             }
-        } else if (roll < 66) {
+        } else if (roll < 65) {
             const int slot = pick(10);
             if (pushing()) {
                 tool->saveToBox().BtnSaveMapClick(slot);
@@ -192,15 +192,19 @@ TEST_F(RandomSession, ThousandsOfActionsAndFaultsLeaveTheBoxHoldingWhatTheOperat
                     model.box[c].live = saved.uniformity;
                 }
             }
-        } else if (roll < 73) {
-            const auto k =
-                static_cast<std::size_t>(pick(static_cast<int>(std::size(TextValueFields))));
+        } else if (roll < 72) {
+            auto k = static_cast<std::size_t>(pick(static_cast<int>(std::size(TextValueFields))));
+            // A new zoom puts the pan back to 0 in the tool alone, which a
+            // push that has not taken the channel yet would send: the
+            // operator zooms once the project is out.
+            if ((k == 27 || k == 28) && pushing())
+                k += 4;
             // A pan goes as far as its axis's zoom.
             const int max = k == 29 || k == 30
                                 ? model.tool[c].values.at(TextValueFields[k - 2].mnemonic)
                                 : SliderRanges[k].max;
             MoveSlider(k, in(SliderRanges[k].min, max));
-        } else if (roll < 76) {
+        } else if (roll < 75) {
             // The operator waits for a profile command to be done.
             const int profile = pick(5);
             const std::pair<int, int> key{cur, profile};
@@ -238,11 +242,16 @@ TEST_F(RandomSession, ThousandsOfActionsAndFaultsLeaveTheBoxHoldingWhatTheOperat
                     CheckChannel(cur);
                 }
             }
-        } else if (roll < 78) {
+        } else if (roll < 77) {
+            // A table the tool holds and has not sent; a push under way
+            // would take it along, so it changes only while none is.
             const auto entry = static_cast<std::size_t>(1 + pick(UniEntries - 1));
-            ch.UniGain[entry] = pick(16384);
-            model.tool[c].gain[entry] = ch.UniGain[entry];
-        } else if (roll < 80) {
+            const int gain = pick(16384);
+            if (!pushing()) {
+                ch.UniGain[entry] = gain;
+                model.tool[c].gain[entry] = gain;
+            }
+        } else if (roll < 81) {
             // A project loaded: its warp, then its values on every channel,
             // paced, while the operator goes on.
             const bool refused = pushing();
@@ -262,7 +271,7 @@ TEST_F(RandomSession, ThousandsOfActionsAndFaultsLeaveTheBoxHoldingWhatTheOperat
             } else {
                 faulted = boxUnsure = true;
             }
-        } else if (roll < 82) {
+        } else if (roll < 83) {
             const bool refused = pushing();
             const bool running = tool->videoWall().resetRunning();
             tool->videoWall().ResetOverLap();
@@ -275,7 +284,7 @@ TEST_F(RandomSession, ThousandsOfActionsAndFaultsLeaveTheBoxHoldingWhatTheOperat
                 // profile meanwhile would be overtaken by the reset's lines.
                 ASSERT_TRUE(Quiesce()) << where;
             }
-        } else if (roll < 87) {
+        } else if (roll < 89) {
             // The Uniformity page. A point written while Save to Box runs
             // would be replaced by the slot's correction: the operator waits.
             const int what = tool->runner().HasKind(BoxOperation::Kind::SaveToBox) ? -1 : pick(4);
@@ -294,8 +303,16 @@ TEST_F(RandomSession, ThousandsOfActionsAndFaultsLeaveTheBoxHoldingWhatTheOperat
                 tool->uniformity().SetEnableFlag(on);
                 model.UniEnable(cur, on);
             } else {
+                const BoxOperation* running = tool->runner().running();
+                const bool pushWaits =
+                    pushing() &&
+                    (running == nullptr || running->kind() != BoxOperation::Kind::ProjectPush);
                 tool->uniformity().Reset();
                 model.UniReset(cur);
+                // The reset goes out at once; a push still waiting behind
+                // other work sends the channel's flag after it.
+                if (pushWaits)
+                    model.box[c].live.enable = model.tool[c].enable != 0 ? 1 : 0;
             }
         } else if (roll < 97) {
             // The operator looks for a moment; the box answers meanwhile.
