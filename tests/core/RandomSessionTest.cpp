@@ -107,7 +107,7 @@ TEST_F(RandomSession, ThousandsOfActionsAndFaultsLeaveTheBoxHoldingWhatTheOperat
         const auto c = static_cast<std::size_t>(cur);
         const std::size_t told = view.outcomes.size();
         const int roll = pick(100);
-        if (roll < 36) {
+        if (roll < 30) {
             ch.CursorCol = 1 + pick(15);
             ch.CursorRow = 1 + pick(15);
             if (ch.GridMode == 0) {
@@ -123,9 +123,9 @@ TEST_F(RandomSession, ThousandsOfActionsAndFaultsLeaveTheBoxHoldingWhatTheOperat
                 Sent(cur);
             else if (result == WarpEditor::MoveResult::MathFault)
                 faulted = true; // the operator is told; the box keeps the last warp sent
-        } else if (roll < 42) {
+        } else if (roll < 36) {
             tool->warpEditor().SelectMode(GridModeFrom(pick(7)));
-        } else if (roll < 50) {
+        } else if (roll < 44) {
             const auto before = ch.UndoPos;
             try {
                 tool->warpEditor().Pop_Undo_Data();
@@ -145,15 +145,15 @@ TEST_F(RandomSession, ThousandsOfActionsAndFaultsLeaveTheBoxHoldingWhatTheOperat
                     undoModes[c].pop_back();
                 faulted = true;
             }
-        } else if (roll < 58) {
+        } else if (roll < 52) {
             const int to = pick(ChannelCount);
             tool->channelSwitch().BtnChClick(to);
             if (to != cur)
                 Sent(to);
-        } else if (roll < 61) {
+        } else if (roll < 55) {
             tool->warpEditor().Reset();
             expected[c] = {Expected::Kind::Identity, nullptr};
-        } else if (roll < 63) {
+        } else if (roll < 57) {
             const bool refused = pushing();
             const bool loaded = tool->settings().LoadSetting(file);
             if (refused) {
@@ -165,7 +165,7 @@ TEST_F(RandomSession, ThousandsOfActionsAndFaultsLeaveTheBoxHoldingWhatTheOperat
             } else {
                 faulted = boxUnsure = true;
             }
-        } else if (roll < 65) {
+        } else if (roll < 59) {
             const int slot = pick(10);
             if (pushing()) {
                 tool->saveToBox().BtnSaveMapClick(slot);
@@ -192,7 +192,7 @@ TEST_F(RandomSession, ThousandsOfActionsAndFaultsLeaveTheBoxHoldingWhatTheOperat
                     model.box[c].live = saved.uniformity;
                 }
             }
-        } else if (roll < 72) {
+        } else if (roll < 66) {
             auto k = static_cast<std::size_t>(pick(static_cast<int>(std::size(TextValueFields))));
             // A new zoom puts the pan back to 0 in the tool alone, which a
             // push that has not taken the channel yet would send: the
@@ -204,7 +204,7 @@ TEST_F(RandomSession, ThousandsOfActionsAndFaultsLeaveTheBoxHoldingWhatTheOperat
                                 ? model.tool[c].values.at(TextValueFields[k - 2].mnemonic)
                                 : SliderRanges[k].max;
             MoveSlider(k, in(SliderRanges[k].min, max));
-        } else if (roll < 75) {
+        } else if (roll < 69) {
             // The operator waits for a profile command to be done.
             const int profile = pick(5);
             const std::pair<int, int> key{cur, profile};
@@ -242,7 +242,7 @@ TEST_F(RandomSession, ThousandsOfActionsAndFaultsLeaveTheBoxHoldingWhatTheOperat
                     CheckChannel(cur);
                 }
             }
-        } else if (roll < 77) {
+        } else if (roll < 71) {
             // A table the tool holds and has not sent; a push under way
             // would take it along, so it changes only while none is.
             const auto entry = static_cast<std::size_t>(1 + pick(UniEntries - 1));
@@ -251,12 +251,24 @@ TEST_F(RandomSession, ThousandsOfActionsAndFaultsLeaveTheBoxHoldingWhatTheOperat
                 ch.UniGain[entry] = gain;
                 model.tool[c].gain[entry] = gain;
             }
-        } else if (roll < 81) {
+        } else if (roll < 76) {
             // A project loaded: its warp, then its values on every channel,
-            // paced, while the operator goes on.
+            // paced, while the operator goes on; or the values the tool
+            // holds sent again, as the command line's push sends them.
             const bool refused = pushing();
-            const bool loaded = tool->projects().LoadProject(project);
-            if (refused) {
+            // A second push is not asked for while one is on its way: the
+            // point at which it takes each channel's values is the tool's.
+            const bool again = pick(2) == 0 && !refused;
+            const bool loaded = !again && tool->projects().LoadProject(project);
+            if (again) {
+                ASSERT_TRUE(tool->projectPush().SendValues()) << where;
+                ++pushes;
+                for (int to = 0; to < ChannelCount; ++to) {
+                    const ChannelState& s = state().channels[static_cast<std::size_t>(to)];
+                    if (Active(to))
+                        model.Pushed(to, s.OutputWidth, s.OutputHeight);
+                }
+            } else if (refused) {
                 ASSERT_FALSE(loaded) << where;
                 ExpectRefused(told, std::string("Not loaded: ") + PushRefusal);
             } else if (loaded) {
@@ -271,7 +283,7 @@ TEST_F(RandomSession, ThousandsOfActionsAndFaultsLeaveTheBoxHoldingWhatTheOperat
             } else {
                 faulted = boxUnsure = true;
             }
-        } else if (roll < 83) {
+        } else if (roll < 78) {
             const bool refused = pushing();
             const bool running = tool->videoWall().resetRunning();
             tool->videoWall().ResetOverLap();
@@ -284,7 +296,7 @@ TEST_F(RandomSession, ThousandsOfActionsAndFaultsLeaveTheBoxHoldingWhatTheOperat
                 // profile meanwhile would be overtaken by the reset's lines.
                 ASSERT_TRUE(Quiesce()) << where;
             }
-        } else if (roll < 89) {
+        } else if (roll < 88) {
             // The Uniformity page. A point written while Save to Box runs
             // would be replaced by the slot's correction: the operator waits.
             const int what = tool->runner().HasKind(BoxOperation::Kind::SaveToBox) ? -1 : pick(4);
@@ -315,9 +327,9 @@ TEST_F(RandomSession, ThousandsOfActionsAndFaultsLeaveTheBoxHoldingWhatTheOperat
                     model.box[c].live.enable = model.tool[c].enable != 0 ? 1 : 0;
             }
         } else if (roll < 97) {
-            // The operator looks for a moment; the box answers meanwhile.
-            PumpReplies();
-            timers.Advance(pick(300));
+            // The operator looks for up to two seconds; the window handles
+            // the box's answers meanwhile and paced lines go on.
+            ReadFor(pick(2000));
         } else {
             ++faults;
             const int fault = pick(7);
