@@ -14,6 +14,18 @@ constexpr int OffsetBits = proto::UniOffsetBits;
 constexpr int GainBits = proto::UniGainBits;
 constexpr int PointDataBytes = proto::UniPointBytes;
 
+// Writes the frame in the report. While a project push runs, the operator's
+// points, flag and reset wait behind it with the slider lines, in order:
+// sent at once they would be undone by the push's own reset and points.
+void SendOrHold(Context& ctx)
+{
+    if (LineScript* held = ctx.Diverted()) {
+        held->Add(ctx.port.report());
+        return;
+    }
+    ctx.port.send();
+}
+
 // A cursor step off one end of the grid comes in at the other.
 int Wrapped(int at, int last)
 {
@@ -110,7 +122,7 @@ void Uniformity::SetUniformityEnable(int flag)
         {BankSelect, proto::reg::MainBank},
     }};
     PutRegisterWrite(ctx_.port.report(), channelByte(), pairs);
-    ctx_.port.send();
+    SendOrHold(ctx_);
 }
 
 void Uniformity::UpdateUniformity(int gain, int offset)
@@ -132,7 +144,7 @@ void Uniformity::UpdateUniformity(int gain, int offset)
     pairs[n++] = {proto::reg::UniEnable, static_cast<std::uint8_t>(ch.UniEnable != 0 ? 1 : 0)};
     pairs[n++] = {BankSelect, proto::reg::MainBank};
     PutRegisterWrite(ctx_.port.report(), channelByte(), pairs);
-    ctx_.port.send();
+    SendOrHold(ctx_);
 }
 
 void Uniformity::DrawUniformityCursor()
@@ -148,7 +160,7 @@ void Uniformity::ResetUniformity()
     if (!ctx_.state.connected())
         return;
     PutChannelCommand(ctx_.port.report(), proto::cmd::ResetUniformity, channelByte());
-    ctx_.port.send();
+    SendOrHold(ctx_);
 }
 
 void Uniformity::InitUniformity()
@@ -197,10 +209,18 @@ UniPoint Uniformity::MoveCursor(Move move, UniPoint sliders)
     const int nx = LastColumn(ch);
     const int ny = LastRow(ch);
     switch (move) {
-    case Move::Right: ch.UniCursorX = Wrapped(ch.UniCursorX + 1, nx); break;
-    case Move::Left: ch.UniCursorX = Wrapped(ch.UniCursorX - 1, nx); break;
-    case Move::Down: ch.UniCursorY = Wrapped(ch.UniCursorY + 1, ny); break;
-    case Move::Up: ch.UniCursorY = Wrapped(ch.UniCursorY - 1, ny); break;
+    case Move::Right:
+        ch.UniCursorX = Wrapped(ch.UniCursorX + 1, nx);
+        break;
+    case Move::Left:
+        ch.UniCursorX = Wrapped(ch.UniCursorX - 1, nx);
+        break;
+    case Move::Down:
+        ch.UniCursorY = Wrapped(ch.UniCursorY + 1, ny);
+        break;
+    case Move::Up:
+        ch.UniCursorY = Wrapped(ch.UniCursorY - 1, ny);
+        break;
     }
     DrawUniformityCursor();
     if (ch.UniAutoUpdate != 0) {

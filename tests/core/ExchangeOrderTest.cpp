@@ -1,7 +1,9 @@
 // What goes out in which order while table work runs, and what the operator
 // is told: register exchanges beside uploads, profile lines behind them, a
 // commit that went out stays committed, a move that cannot be computed is
-// reported, a setting record without a size is refused.
+// reported, a setting record without a size is refused, and while a project
+// push runs a request is either refused before anything changes or sent
+// behind the push.
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -9,8 +11,13 @@
 
 #include "PacedWorkFixture.h"
 #include "SentFrames.h"
+#include "TextValueFields.h"
 
+#include "blend/BlendZones.h"
+#include "persistence/ProjectPush.h"
 #include "persistence/SettingFile.h"
+#include "uniformity/Uniformity.h"
+#include "videowall/VideoWall.h"
 #include "warp/WarpModel.h"
 
 using namespace zevir;
@@ -180,5 +187,188 @@ TEST_F(ExchangeOrderTest, ASettingRecordWithoutASizeIsRefusedBeforeAnythingChang
         EXPECT_EQ(SerializeSettingFile(state()), before);
         EXPECT_EQ(box->ReceivedCount(), 0u);
         EXPECT_FALSE(view.errors.empty());
+    }
+}
+
+namespace {
+
+enum class Ask { OverlapReset, LoadSetting, SaveToBox, SliderLine, UniUpdate, UniEnable, UniReset };
+
+// The channel's values and uniformity as the tool holds them, with its warp.
+std::vector<std::int32_t> Held(const ToolState& s)
+{
+    std::vector<std::int32_t> out;
+    for (const ChannelState& c : s.channels) {
+        for (const TextValueField& f : TextValueFields)
+            out.push_back(c.*(f.field));
+        out.insert(out.end(), c.UniGain.begin(), c.UniGain.end());
+        out.insert(out.end(), c.UniOffset.begin(), c.UniOffset.end());
+        out.push_back(c.UniEnable);
+    }
+    for (const std::uint8_t b : SerializeSettingFile(s))
+        out.push_back(b);
+    return out;
+}
+
+} // namespace
+
+TEST_F(ExchangeOrderTest, WhileAPushRunsARequestIsRefusedBeforeAnythingChangesOrSentBehindIt)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("other.pxw");
+    ASSERT_TRUE(tool->settings().SaveSetting(path));
+    // The push is on CH 2 (its lines recorded, the first of them out) when
+    // the operator asks, on CH 2: its overlap left is 40, the uniformity
+    // cursor at column 2, row 1 (entry 34), one point away from neutral.
+    const Pairs update = {{0x00, 0x01}, {0x24, 0x02}, {0x25, 0x22}, {0x25, 0x00}, {0x26, 0x00},
+                          {0x26, 0x02}, {0x26, 0x08}, {0x26, 0xE0}, {0x26, 0xFF}, {0x26, 0xFF},
+                          {0x26, 0xFF}, {0x26, 0xFF}, {0x26, 0xFF}, {0x24, 0x01}, {0x00, 0x00}};
+    const struct {
+        const char* name;
+        Ask ask;
+        const char* refusal; // null: the request goes out behind the push
+        std::uint32_t code;  // the request's frame
+        Pairs pairs;
+    } rows[] = {
+        {"overlap reset",
+         Ask::OverlapReset,
+         "Not reset: the project is still being sent to the box",
+         0,
+         {}},
+        {"load setting",
+         Ask::LoadSetting,
+         "Not loaded: the project is still being sent to the box",
+         0,
+         {}},
+        {"save to box",
+         Ask::SaveToBox,
+         "Not saved: the project is still being sent to the box",
+         0,
+         {}},
+        {"slider line", Ask::SliderLine, nullptr, 0x3001, {}},
+        {"uniformity update", Ask::UniUpdate, nullptr, 0x2001, update},
+        {"uniformity enable off",
+         Ask::UniEnable,
+         nullptr,
+         0x2001,
+         {{0x00, 0x01}, {0x24, 0x00}, {0x00, 0x00}}},
+        {"uniformity reset", Ask::UniReset, nullptr, 0x0301, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        state().CurrentChannel = 1;
+        ChannelState& ch2 = state().current();
+        ch2.OverLapLeft = 40;
+        ch2.UniGain.fill(8191);
+        ch2.UniOffset.fill(0);
+        ch2.UniGain[3 * 32 + 5] = 9000;
+        ch2.UniEnable = 1;
+        ch2.UniCursorX = 2;
+        ch2.UniCursorY = 1;
+        ASSERT_TRUE(RunUntilIdle());
+        box->ClearReceived();
+        view.outcomes.clear();
+        ASSERT_TRUE(tool->projectPush().SendValues());
+        auto onCh2 = [&] {
+            for (const auto& f : box->Received())
+                if (CodeOf(f) == 0x3001 && f.bytes[9] == 1)
+                    return true;
+            return false;
+        };
+        for (int step = 0; step < 1000 && !onCh2(); ++step) {
+            PumpReplies();
+            ASSERT_TRUE(timers.AdvanceToNextGap());
+        }
+        ASSERT_TRUE(tool->runner().HasKind(BoxOperation::Kind::ProjectPush));
+        const auto before = Held(state());
+        const std::size_t sentBefore = box->ReceivedCount();
+
+        switch (row.ask) {
+        case Ask::OverlapReset:
+            tool->videoWall().ResetOverLap();
+            break;
+        case Ask::LoadSetting:
+            EXPECT_FALSE(tool->settings().LoadSetting(path));
+            break;
+        case Ask::SaveToBox:
+            tool->saveToBox().BtnSaveMapClick(4);
+            break;
+        case Ask::SliderLine:
+            tool->blendZones().StoreEdge(Side::Left, 333);
+            tool->blendZones().SetEdgeBlend(Side::Left, 333);
+            break;
+        case Ask::UniUpdate:
+            tool->uniformity().Update({16383, -512});
+            break;
+        case Ask::UniEnable:
+            tool->uniformity().SetEnableFlag(false);
+            break;
+        case Ask::UniReset:
+            tool->uniformity().Reset();
+            break;
+        }
+        if (row.refusal != nullptr) {
+            // Told at once, and nothing in the tool has changed.
+            ASSERT_FALSE(view.outcomes.empty());
+            EXPECT_EQ(view.outcomes.back().text, row.refusal);
+            EXPECT_TRUE(Held(state()) == before);
+        }
+        ASSERT_TRUE(RunUntilIdle());
+
+        const auto frames = box->Received();
+        if (row.refusal != nullptr) {
+            // Nothing of the request went out: no reset line, no upload, no save.
+            for (std::size_t i = sentBefore; i < frames.size(); ++i) {
+                EXPECT_FALSE(frames[i].bytes[9] == 1 && LineOf(frames[i]) == "S00OLE+000");
+                EXPECT_NE(CodeOf(frames[i]), 0x1001u);
+                EXPECT_NE(CodeOf(frames[i]), 0x1004u);
+            }
+            EXPECT_EQ(box->TextValue(1, "OLE"), 40);
+            EXPECT_FALSE(box->Slot(4).has_value());
+            continue;
+        }
+        // The request went out once, after everything the push sent CH 2.
+        std::vector<std::size_t> asked;
+        std::size_t lastPushed = 0;
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            const std::uint32_t code = CodeOf(frames[i]);
+            if (frames[i].bytes[9] != 1 || (code != 0x3001 && code != 0x2001 && code != 0x0301))
+                continue;
+            // The push resets the uniformity of CH 2 as well: of two resets
+            // the request's is the later one.
+            const bool mine =
+                code == row.code &&
+                (code == 0x0301 || (code == 0x3001 ? LineOf(frames[i]) == "S00LEB+333"
+                                                   : PairsOf(frames[i]) == row.pairs));
+            if (mine)
+                asked.push_back(i);
+            else
+                lastPushed = i;
+        }
+        ASSERT_EQ(asked.size(), row.ask == Ask::UniReset ? 2u : 1u);
+        EXPECT_GT(asked.back(), lastPushed);
+        // The box ends with the request.
+        const UniformityTables held = box->Uniformity(1);
+        switch (row.ask) {
+        case Ask::SliderLine:
+            EXPECT_EQ(box->TextValue(1, "LEB"), 333);
+            break;
+        case Ask::UniUpdate:
+            EXPECT_EQ(held.gain[34], 16383);
+            EXPECT_EQ(held.offset[34], -512);
+            EXPECT_EQ(held.gain[101], 9000);
+            EXPECT_EQ(held.enable, 1);
+            break;
+        case Ask::UniEnable:
+            EXPECT_EQ(held.gain[101], 9000);
+            EXPECT_EQ(held.enable, 0);
+            break;
+        case Ask::UniReset:
+            EXPECT_EQ(held, UniformityTables::Neutral());
+            break;
+        default:
+            break;
+        }
+        ExpectNoFailure();
     }
 }

@@ -1,27 +1,29 @@
 // A long operator session with a misbehaving box, from a seed: thousands of
 // actions mixed with latency, lost, doubled and late replies, silence and
 // unplugging, message boxes that stay open for seconds, pauses that keep the
-// window busy. Whenever it quiesces, the box holds for every channel the
-// tables a fresh computation makes from what the tool last sent for that
-// channel (points, corners, mode, resolution), every slot holds what the
-// tool showed when it was saved, nothing hangs, the waiting bit is clear,
-// and no operation failed unless the box was made to misbehave.
+// window busy, projects sent to the box while the operator goes on working.
+// Whenever it quiesces, every channel is compared as it is, before anything
+// is sent again: the box holds the tables a fresh computation makes from
+// what the tool last sent for that channel (points, corners, mode,
+// resolution), the last value of every slider line and the uniformity the
+// operator's actions give it, the tool holds the values the operator left
+// it with, and a channel differs only where the operator was told that it
+// may. Then, after a fault, every channel is given to the box again and
+// compared once more; every slot holds what the tool showed when it was
+// saved, nothing hangs, the waiting bit is clear, and no operation failed
+// unless the box was made to misbehave.
 // A failing run prints its seed; ZEVIR2_SEED=<seed> replays it.
 #include <QTemporaryDir>
 
 #include <cstdlib>
-#include <map>
-#include <memory>
 #include <random>
 #include <string_view>
 
-#include "PacedWorkFixture.h"
+#include "RandomSession.h"
 
-#include "sim/BoxRecords.h"
-#include "warp/GridModes.h"
-#include "warp/WarpCalculator.h"
+#include "persistence/ProjectStore.h"
+#include "uniformity/Uniformity.h"
 #include "warp/WarpMathError.h"
-#include "warp/WarpModel.h"
 
 using namespace zevir;
 using namespace zevir::test;
@@ -29,165 +31,25 @@ using namespace std::chrono;
 
 namespace {
 
-// What the box should hold for one channel: unknown, the identity of a
-// warp reset, or the tables computed from a channel as the tool sent it.
-struct Expected {
-    enum class Kind { Unknown, Identity, Computed } kind = Kind::Unknown;
-    std::shared_ptr<const ChannelState> sent;
-    // The grid mode the computation ran in, when not the channel's own
-    // (undo computes in the mode of the move it takes back).
-    int mode = -1;
+// The range of each slider in the order of TextValueFields: an edge below 50
+// is off, a pan goes as far as its axis's zoom (taken care of where it moves).
+struct SliderRange {
+    int min, max;
 };
-
-class RandomSession : public PacedWorkFixture {
-  protected:
-    void SetUp() override
-    {
-        PacedWorkFixture::SetUp();
-        DialogsStayOpen(3000);
-    }
-
-    // The tables a fresh tool computes for this channel state.
-    static std::pair<MeshTable, MeshTable> Fresh(const Expected& e, int channel)
-    {
-        auto fresh = std::make_unique<ToolState>();
-        fresh->channels.at(static_cast<std::size_t>(channel)) = *e.sent;
-        fresh->CurrentChannel = channel;
-        if (e.mode >= 0)
-            SetGridMode(*fresh, GridModeFrom(e.mode));
-        CopyGridToWork(*fresh);
-        CalcWarpTable(*fresh);
-        return {fresh->MeshX, fresh->MeshY};
-    }
-
-    // The tool has just sent this channel's warp as it holds it now.
-    void Sent(int channel)
-    {
-        expected[static_cast<std::size_t>(channel)] = {
-            Expected::Kind::Computed, std::make_shared<const ChannelState>(
-                                          state().channels.at(static_cast<std::size_t>(channel)))};
-    }
-
-    bool Quiesce()
-    {
-        if (RunUntilIdle(4000))
-            return true;
-        std::printf("still busy: waiting %d, queued replies %zu, running %d, text acks %zu, "
-                    "connected %d\n",
-                    state().waiting(), box->QueuedReplies(), tool->runner().running() != nullptr,
-                    tool->runner().textAcksDue(), state().connected());
-        return false;
-    }
-
-    // Gives the box every channel's warp again, as the operator would: each
-    // channel button in turn, the current channel last.
-    void Resync()
-    {
-        // Faults asked for and not yet met end here.
-        box->DropNextReplies(0);
-        box->DuplicateNextReplies(0);
-        box->HoldReplies(proto::reply::MeshXTaken, 0);
-        box->ReleaseHeld();
-        const int current = state().CurrentChannel;
-        for (int ch = 0; ch < ChannelCount; ++ch)
-            if (ch != current) {
-                tool->channelSwitch().BtnChClick(ch);
-                Sent(ch);
-            }
-        tool->channelSwitch().BtnChClick(current);
-        Sent(current);
-        ASSERT_TRUE(Quiesce());
-        ++resyncs;
-    }
-
-    void Check(const std::string& where)
-    {
-        SCOPED_TRACE(where);
-        ASSERT_TRUE(Quiesce()) << "nothing may hang";
-        ASSERT_FALSE(state().waiting());
-        if (!faulted) {
-            // A box that answered everything: nothing failed, nothing was lost.
-            for (const auto& o : view.outcomes) {
-                EXPECT_NE(o.result, OperationResult::Failed) << o.text;
-                EXPECT_FALSE(o.workLost) << o.text;
-            }
-            EXPECT_TRUE(view.errors.empty()) << view.errors.front();
-        }
-        // A save that failed after a fault leaves its slot unknown.
-        for (const auto& o : view.outcomes)
-            if (o.workLost && o.text.find("slot") != std::string::npos)
-                savedSlots.clear();
-        const bool resync = faulted || needsResync;
-        view.outcomes.clear();
-        view.errors.clear();
-        if (resync) {
-            Resync();
-            faulted = false;
-            needsResync = false;
-            view.outcomes.clear();
-            view.errors.clear();
-        }
-        ++checks;
-        for (int ch = 0; ch < ChannelCount; ++ch) {
-            CheckChannel(ch);
-            if (HasFatalFailure())
-                return;
-        }
-        for (const auto& [slot, saved] : savedSlots) {
-            const auto held = box->Slot(slot);
-            ASSERT_TRUE(held.has_value()) << "slot " << slot + 1;
-            ASSERT_EQ(held->channel, saved.channel) << "slot " << slot + 1;
-            ASSERT_EQ(held->uniformity.gain, saved.gain) << "slot " << slot + 1;
-            if (saved.warp.kind == Expected::Kind::Computed) {
-                const auto [x, y] = Fresh(saved.warp, saved.channel);
-                for (int i = 0; i <= saved.warp.sent->LastMeshCol; ++i)
-                    for (int j = 0; j <= saved.warp.sent->LastMeshRow; ++j) {
-                        ASSERT_EQ(held->meshX.at(i, j), x.at(i, j)) << "slot " << slot + 1;
-                        ASSERT_EQ(held->meshY.at(i, j), y.at(i, j)) << "slot " << slot + 1;
-                    }
-            } else if (saved.warp.kind == Expected::Kind::Identity) {
-                ASSERT_EQ(held->meshX.words, IdentityMeshX().words) << "slot " << slot + 1;
-            }
-        }
-    }
-
-    // The box holds what is expected for this channel.
-    void CheckChannel(int ch)
-    {
-        const Expected& e = expected[static_cast<std::size_t>(ch)];
-        const MeshTable bx = box->MeshX(ch), by = box->MeshY(ch);
-        if (e.kind == Expected::Kind::Identity) {
-            ASSERT_EQ(bx.words, IdentityMeshX().words) << "CH " << ch + 1;
-            ASSERT_EQ(by.words, IdentityMeshY().words) << "CH " << ch + 1;
-            return;
-        }
-        if (e.kind != Expected::Kind::Computed)
-            return;
-        const auto [x, y] = Fresh(e, ch);
-        for (int i = 0; i <= e.sent->LastMeshCol; ++i)
-            for (int j = 0; j <= e.sent->LastMeshRow; ++j) {
-                ASSERT_EQ(bx.at(i, j), x.at(i, j)) << "CH " << ch + 1 << " x " << i << "," << j;
-                ASSERT_EQ(by.at(i, j), y.at(i, j)) << "CH " << ch + 1 << " y " << i << "," << j;
-            }
-    }
-
-    struct SavedSlot {
-        int channel;
-        Expected warp;
-        std::array<std::int32_t, UniEntries> gain;
-    };
-    std::array<Expected, ChannelCount> expected;
-    std::map<int, SavedSlot> savedSlots;
-    std::map<std::pair<int, int>, Expected> profiles;
-    // The grid mode of every move on each channel's undo stack, newest last.
-    std::array<std::vector<int>, ChannelCount> undoModes;
-    bool faulted = false, needsResync = true;
-    int checks = 0, resyncs = 0, saves = 0;
+constexpr SliderRange SliderRanges[] = {
+    {49, 800}, {49, 800},   {49, 800},   {49, 800},   {0, 500},    {0, 500},    {0, 500},
+    {0, 500},  {-300, 300}, {-300, 300}, {-300, 300}, {-300, 300}, {9, 30},     {0, 100},
+    {9, 25},   {0, 100},    {0, 100},    {0, 100},    {0, 100},    {0, 100},    {0, 100},
+    {0, 100},  {0, 100},    {0, 100},    {0, 100},    {0, 100},    {0, 100},    {0, 14},
+    {0, 14},   {0, 14},     {0, 14},     {-900, 900}, {-900, 900}, {-900, 900}, {-900, 900},
 };
+static_assert(std::size(SliderRanges) == std::size(TextValueFields));
+
+constexpr const char* PushRefusal = "the project is still being sent to the box";
 
 } // namespace
 
-TEST_F(RandomSession, ThousandsOfActionsAndFaultsLeaveTheBoxHoldingAFreshComputation)
+TEST_F(RandomSession, ThousandsOfActionsAndFaultsLeaveTheBoxHoldingWhatTheOperatorDid)
 {
     // One fixed session by default, so that the test command is repeatable;
     // ZEVIR2_SEED=<n> runs another, ZEVIR2_SEED=random a new one each time.
@@ -199,18 +61,30 @@ TEST_F(RandomSession, ThousandsOfActionsAndFaultsLeaveTheBoxHoldingAFreshComputa
                  " replays it)");
     std::mt19937_64 rng(seed);
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<std::uint64_t>(n)); };
+    auto in = [&](int min, int max) { return min + pick(max - min + 1); };
+    auto pushing = [&] { return tool->runner().HasKind(BoxOperation::Kind::ProjectPush); };
 
     QTemporaryDir dir;
     const QString file = dir.filePath("session.pxw");
+    const QString project = dir.filePath("session.zevir2");
     Check("start");
-    // The file holds a shaped CH 1, so that loading it changes something.
+    // The files hold a shaped CH 1 and sliders away from their start, so
+    // that loading them changes something.
     state().current().CursorCol = 0;
     state().current().CursorRow = 0;
     if (tool->warpEditor().MovePoint(WarpEditor::Direction::Right) ==
         WarpEditor::MoveResult::Uploaded)
         Sent(state().CurrentChannel);
     ASSERT_TRUE(tool->settings().SaveSetting(file));
-    Check("file saved");
+    for (std::size_t k = 0; k < std::size(TextValueFields); k += 3)
+        MoveSlider(k, k == 30 ? 0 : in(SliderRanges[k].min, SliderRanges[k].max));
+    tool->uniformity().SetEnableFlag(true);
+    model.UniEnable(state().CurrentChannel, true);
+    state().current().UniGain[33] = 12000;
+    model.tool[static_cast<std::size_t>(state().CurrentChannel)].gain[33] = 12000;
+    ASSERT_TRUE(tool->projects().SaveProject(project));
+    const auto projectValues = model.tool;
+    Check("files saved");
 
     const auto deadline = steady_clock::now() + seconds(20);
     int actions = 0, faults = 0;
@@ -223,12 +97,17 @@ TEST_F(RandomSession, ThousandsOfActionsAndFaultsLeaveTheBoxHoldingAFreshComputa
             box->SetSilent(false);
             box->SetLatency(milliseconds(0));
             ConnectAndSettle();
+            // A new link starts every channel of the tool from its defaults.
+            model.TakeTool(state());
             needsResync = true;
+            boxUnsure = true;
         }
         ChannelState& ch = state().current();
         const int cur = state().CurrentChannel;
+        const auto c = static_cast<std::size_t>(cur);
+        const std::size_t told = view.outcomes.size();
         const int roll = pick(100);
-        if (roll < 36) {
+        if (roll < 30) {
             ch.CursorCol = 1 + pick(15);
             ch.CursorRow = 1 + pick(15);
             if (ch.GridMode == 0) {
@@ -239,21 +118,21 @@ TEST_F(RandomSession, ThousandsOfActionsAndFaultsLeaveTheBoxHoldingAFreshComputa
             const auto result =
                 tool->warpEditor().MovePoint(static_cast<WarpEditor::Direction>(pick(4)));
             if (result != WarpEditor::MoveResult::Busy && result != WarpEditor::MoveResult::Limited)
-                undoModes[static_cast<std::size_t>(cur)].push_back(mode);
+                undoModes[c].push_back(mode);
             if (result == WarpEditor::MoveResult::Uploaded)
                 Sent(cur);
             else if (result == WarpEditor::MoveResult::MathFault)
                 faulted = true; // the operator is told; the box keeps the last warp sent
-        } else if (roll < 42) {
+        } else if (roll < 36) {
             tool->warpEditor().SelectMode(GridModeFrom(pick(7)));
-        } else if (roll < 50) {
+        } else if (roll < 44) {
             const auto before = ch.UndoPos;
             try {
                 tool->warpEditor().Pop_Undo_Data();
-                auto& modes = undoModes[static_cast<std::size_t>(cur)];
+                auto& modes = undoModes[c];
                 if (ch.UndoPos != before && state().connected()) {
                     Sent(cur);
-                    auto& e = expected[static_cast<std::size_t>(cur)];
+                    auto& e = expected[c];
                     if (modes.empty())
                         e = {};
                     else
@@ -262,72 +141,195 @@ TEST_F(RandomSession, ThousandsOfActionsAndFaultsLeaveTheBoxHoldingAFreshComputa
                 if (ch.UndoPos != before && !modes.empty())
                     modes.pop_back();
             } catch (const WarpMathError&) {
-                if (ch.UndoPos != before && !undoModes[static_cast<std::size_t>(cur)].empty())
-                    undoModes[static_cast<std::size_t>(cur)].pop_back();
+                if (ch.UndoPos != before && !undoModes[c].empty())
+                    undoModes[c].pop_back();
                 faulted = true;
             }
-        } else if (roll < 58) {
+        } else if (roll < 52) {
             const int to = pick(ChannelCount);
             tool->channelSwitch().BtnChClick(to);
             if (to != cur)
                 Sent(to);
-        } else if (roll < 61) {
+        } else if (roll < 55) {
             tool->warpEditor().Reset();
-            expected[static_cast<std::size_t>(cur)] = {Expected::Kind::Identity, nullptr};
-        } else if (roll < 63) {
-            if (tool->settings().LoadSetting(file)) {
-                for (int c = 0; c < ChannelCount; ++c)
-                    Sent(c);
+            expected[c] = {Expected::Kind::Identity, nullptr};
+        } else if (roll < 57) {
+            const bool refused = pushing();
+            const bool loaded = tool->settings().LoadSetting(file);
+            if (refused) {
+                ASSERT_FALSE(loaded) << where;
+                ExpectRefused(told, std::string("Not loaded: ") + PushRefusal);
+            } else if (loaded) {
+                for (int to = 0; to < ChannelCount; ++to)
+                    Sent(to);
             } else {
-                faulted = true;
+                faulted = boxUnsure = true;
             }
-        } else if (roll < 67) {
-            // Save to Box while the box is free; it runs beside what follows.
-            if (!state().waiting()) {
-                const int slot = pick(10);
+        } else if (roll < 59) {
+            const int slot = pick(10);
+            if (pushing()) {
+                tool->saveToBox().BtnSaveMapClick(slot);
+                ExpectRefused(told, std::string("Not saved: ") + PushRefusal);
+            } else if (!state().waiting()) {
+                // Save to Box while the box is free; it runs beside what follows.
                 // Content the slot cannot hold yet, so a save that never lands shows.
                 ch.UniGain[0] = 1000 + ++saves;
-                SavedSlot saved{cur, expected[static_cast<std::size_t>(cur)], ch.UniGain};
+                model.tool[c].gain[0] = ch.UniGain[0];
+                SavedSlot saved{cur, expected[c], model.SavedTables(cur)};
                 tool->saveToBox().BtnSaveMapClick(slot);
-                // After a fault the box may hold another warp until the resync.
-                if (faulted)
-                    savedSlots.erase(slot);
-                else
-                    savedSlots[slot] = saved;
-            }
-        } else if (roll < 76) {
-            ctx().SendTextCommand(proto::mn::EdgeLeft, 50 + pick(700), Context::Ack::Awaited);
-        } else if (roll < 80) {
-            const int profile = pick(5);
-            tool->profiles().RBProfileIdxClick(profile);
-            if (pick(2) == 0) {
-                tool->profiles().BtnSaveProfileClick();
-                if (faulted)
-                    profiles.erase({cur, profile});
-                else
-                    profiles[{cur, profile}] = expected[static_cast<std::size_t>(cur)];
-            } else {
-                // The box takes the profile's warp back.
-                tool->profiles().BtnLoadProfileClick();
-                const auto it = profiles.find({cur, profile});
-                expected[static_cast<std::size_t>(cur)] =
-                    it != profiles.end() ? it->second : Expected{};
-                // The profile's warp shows at once: it is what was current when it was saved.
-                if (!faulted && it != profiles.end()) {
-                    ASSERT_TRUE(Quiesce()) << where;
-                    if (!faulted) {
-                        SCOPED_TRACE(where + ": profile " + std::to_string(profile + 1) +
-                                     " loaded");
-                        CheckChannel(cur);
-                    }
+                saveChannel = cur;
+                if (view.outcomes.size() > told &&
+                    view.outcomes.back().text.rfind("Not saved", 0) == 0) {
+                    // The warp shown could not be computed: refused, as told.
+                    view.outcomes.pop_back();
+                } else {
+                    // After a fault the box may hold another warp until the resync.
+                    if (faulted)
+                        savedSlots.erase(slot);
+                    else
+                        savedSlots[slot] = saved;
+                    // The channel takes the slot's correction.
+                    model.box[c].live = saved.uniformity;
                 }
             }
-        } else if (roll < 82) {
-            ch.UniGain[static_cast<std::size_t>(1 + pick(UniEntries - 1))] = pick(16384);
+        } else if (roll < 66) {
+            auto k = static_cast<std::size_t>(pick(static_cast<int>(std::size(TextValueFields))));
+            // A new zoom puts the pan back to 0 in the tool alone, which a
+            // push that has not taken the channel yet would send: the
+            // operator zooms once the project is out.
+            if ((k == 27 || k == 28) && pushing())
+                k += 4;
+            // A pan goes as far as its axis's zoom.
+            const int max = k == 29 || k == 30
+                                ? model.tool[c].values.at(TextValueFields[k - 2].mnemonic)
+                                : SliderRanges[k].max;
+            MoveSlider(k, in(SliderRanges[k].min, max));
+        } else if (roll < 69) {
+            // The operator waits for a profile command to be done.
+            const int profile = pick(5);
+            const std::pair<int, int> key{cur, profile};
+            profileChannel = cur;
+            tool->profiles().RBProfileIdxClick(profile);
+            const bool save = pick(2) == 0;
+            if (save)
+                tool->profiles().BtnSaveProfileClick();
+            else
+                tool->profiles().BtnLoadProfileClick();
+            ASSERT_TRUE(Quiesce()) << where;
+            if (save) {
+                profilesEverSaved.insert(key);
+                if (faulted || !model.box[c].known) {
+                    profiles.erase(key);
+                    valueProfiles.erase(key);
+                } else {
+                    profiles[key] = expected[c];
+                    valueProfiles[key] = model.ProfileOf(cur);
+                }
+            } else {
+                // The box takes the profile's warp, lines and correction back.
+                const auto it = profiles.find(key);
+                expected[c] = it != profiles.end() ? it->second : Expected{};
+                const auto values = valueProfiles.find(key);
+                if (values != valueProfiles.end()) {
+                    model.ProfileLoaded(cur, values->second);
+                } else if (profilesEverSaved.count(key) != 0) {
+                    model.box[c].known = false;
+                    needsResync = true;
+                }
+                // The profile's warp shows at once: it is what was current when it was saved.
+                if (!faulted && it != profiles.end()) {
+                    SCOPED_TRACE(where + ": profile " + std::to_string(profile + 1) + " loaded");
+                    CheckChannel(cur);
+                }
+            }
+        } else if (roll < 71) {
+            // A table the tool holds and has not sent; a push under way
+            // would take it along, so it changes only while none is.
+            const auto entry = static_cast<std::size_t>(1 + pick(UniEntries - 1));
+            const int gain = pick(16384);
+            if (!pushing()) {
+                ch.UniGain[entry] = gain;
+                model.tool[c].gain[entry] = gain;
+            }
+        } else if (roll < 76) {
+            // A project loaded: its warp, then its values on every channel,
+            // paced, while the operator goes on; or the values the tool
+            // holds sent again, as the command line's push sends them.
+            const bool refused = pushing();
+            // A second push is not asked for while one is on its way: the
+            // point at which it takes each channel's values is the tool's.
+            const bool again = pick(2) == 0 && !refused;
+            const bool loaded = !again && tool->projects().LoadProject(project);
+            if (again) {
+                ASSERT_TRUE(tool->projectPush().SendValues()) << where;
+                ++pushes;
+                for (int to = 0; to < ChannelCount; ++to) {
+                    const ChannelState& s = state().channels[static_cast<std::size_t>(to)];
+                    if (Active(to))
+                        model.Pushed(to, s.OutputWidth, s.OutputHeight);
+                }
+            } else if (refused) {
+                ASSERT_FALSE(loaded) << where;
+                ExpectRefused(told, std::string("Not loaded: ") + PushRefusal);
+            } else if (loaded) {
+                ++pushes;
+                model.tool = projectValues;
+                for (int to = 0; to < ChannelCount; ++to) {
+                    Sent(to);
+                    const ChannelState& s = state().channels[static_cast<std::size_t>(to)];
+                    if (Active(to))
+                        model.Pushed(to, s.OutputWidth, s.OutputHeight);
+                }
+            } else {
+                faulted = boxUnsure = true;
+            }
+        } else if (roll < 78) {
+            const bool refused = pushing();
+            const bool running = tool->videoWall().resetRunning();
+            tool->videoWall().ResetOverLap();
+            if (refused && !running) {
+                ExpectRefused(told, std::string("Not reset: ") + PushRefusal);
+            } else if (!running) {
+                for (std::size_t k = 31; k < 35; ++k)
+                    model.Set(cur, TextValueFields[k].mnemonic, 0);
+                // The operator waits for the four sides; a slider or a
+                // profile meanwhile would be overtaken by the reset's lines.
+                ASSERT_TRUE(Quiesce()) << where;
+            }
+        } else if (roll < 88) {
+            // The Uniformity page. A point written while Save to Box runs
+            // would be replaced by the slot's correction: the operator waits.
+            const int what = tool->runner().HasKind(BoxOperation::Kind::SaveToBox) ? -1 : pick(4);
+            if (what < 0) {
+            } else if (what < 2) {
+                const int lastColumn = std::min((ch.OutputWidth + 63) / 64, 31);
+                const int lastRow = std::min((ch.OutputHeight + 63) / 64, 20);
+                ch.UniCursorX = pick(lastColumn + 1);
+                ch.UniCursorY = pick(lastRow + 1);
+                const int gain = pick(16384), offset = in(-512, 511);
+                tool->uniformity().Update({gain, offset});
+                model.UniUpdate(cur, static_cast<std::size_t>(32 * ch.UniCursorY + ch.UniCursorX),
+                                gain, offset);
+            } else if (what == 2) {
+                const bool on = pick(2) == 0;
+                tool->uniformity().SetEnableFlag(on);
+                model.UniEnable(cur, on);
+            } else {
+                const BoxOperation* running = tool->runner().running();
+                const bool pushWaits =
+                    pushing() &&
+                    (running == nullptr || running->kind() != BoxOperation::Kind::ProjectPush);
+                tool->uniformity().Reset();
+                model.UniReset(cur);
+                // The reset goes out at once; a push still waiting behind
+                // other work sends the channel's flag after it.
+                if (pushWaits)
+                    model.box[c].live.enable = model.tool[c].enable != 0 ? 1 : 0;
+            }
         } else if (roll < 97) {
-            // The operator looks for a moment; the box answers meanwhile.
-            PumpReplies();
-            timers.Advance(pick(300));
+            // The operator looks for up to two seconds; the window handles
+            // the box's answers meanwhile and paced lines go on.
+            ReadFor(pick(2000));
         } else {
             ++faults;
             const int fault = pick(7);
@@ -369,10 +371,13 @@ TEST_F(RandomSession, ThousandsOfActionsAndFaultsLeaveTheBoxHoldingAFreshComputa
         }
         if (actions % 25 == 24 && state().connected())
             Check(where);
+        if (HasFatalFailure())
+            return;
     }
     if (state().connected())
         Check("end");
-    std::printf("[ session  ] seed %llu: %d actions, %d faults, %d checks, %d resyncs\n",
-                static_cast<unsigned long long>(seed), actions, faults, checks, resyncs);
+    std::printf("[ session  ] seed %llu: %d actions, %d faults, %d pushes, %d checks, %d resyncs\n",
+                static_cast<unsigned long long>(seed), actions, faults, pushes, checks, resyncs);
     EXPECT_GT(checks, 0);
+    EXPECT_GT(pushes, 0);
 }

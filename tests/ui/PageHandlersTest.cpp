@@ -19,25 +19,28 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "SentFrames.h"
-#include "widgets/PageShowFilter.h"
-#include "widgets/ScrollAction.h"
-#include "widgets/TBitBtnEZ.h"
+#include "link/OperationRunner.h"
+#include "model/ChannelDefaults.h"
+#include "persistence/ProjectPush.h"
+#include "sim/BoxSimulator.h"
+#include "sim/SimulatorBackend.h"
+#include "tool/Tool.h"
 #include "ui/blend/EdgeBlend1Page.h"
 #include "ui/blend/EdgeBlend2Page.h"
 #include "ui/blend/EdgeBlendController.h"
-#include "model/ChannelDefaults.h"
-#include "tool/Tool.h"
-#include "sim/BoxSimulator.h"
-#include "sim/SimulatorBackend.h"
 #include "ui/uniformity/UniformityController.h"
 #include "ui/uniformity/UniformityPage.h"
 #include "ui/videowall/VideoWallController.h"
 #include "ui/videowall/VideoWallPage.h"
+#include "widgets/PageShowFilter.h"
+#include "widgets/ScrollAction.h"
+#include "widgets/TBitBtnEZ.h"
 
 using namespace zevir;
 
@@ -107,6 +110,7 @@ class PageHandlersTest : public QObject {
     void showingAnEdgePageSetsThePatternWithoutItsHandler();
     void zoomResetsAndLimitsThePan();
     void overlapResetLeavesTheWindowFreeWhileItRuns();
+    void overlapResetRefusedDuringAPushChangesNothing();
     void uniformityGainLabelAndCursorMoves();
     void everySliderStoresItsOwnFieldAndSendsItsOwnLine();
 
@@ -340,9 +344,35 @@ void PageHandlersTest::overlapResetLeavesTheWindowFreeWhileItRuns()
     std::vector<std::string> reset, others;
     for (const std::string& line : SentLines(*box))
         (line.rfind("S00O", 0) == 0 ? reset : others).push_back(line);
-    QCOMPARE(reset, (std::vector<std::string>{"S00OLE+000", "S00ORE+000", "S00OTE+000",
-                                              "S00OBE+000"}));
+    QCOMPARE(reset,
+             (std::vector<std::string>{"S00OLE+000", "S00ORE+000", "S00OTE+000", "S00OBE+000"}));
     QCOMPARE(others, std::vector<std::string>{"S00HZM+001"});
+}
+
+void PageHandlersTest::overlapResetRefusedDuringAPushChangesNothing()
+{
+    tabs->setCurrentWidget(wallPage);
+    Connect();
+    wallPage->SBOverLapLeft->setValue(40);
+    wallPage->SBOverLapBottom->setValue(-300);
+    const ChannelState before = tool->state().current();
+    // The push's first line is out and its next one waits for a timer: no
+    // event is handled before the click, so the push is still running.
+    QVERIFY(tool->projectPush().SendValues());
+    QVERIFY(tool->runner().HasKind(BoxOperation::Kind::ProjectPush));
+    wallPage->BtnOverLapReset->click();
+    QVERIFY(!tool->videoWall().resetRunning());
+    QCOMPARE(wallPage->SBOverLapLeft->value(), 40);
+    QCOMPARE(wallPage->SBOverLapBottom->value(), -300);
+    QCOMPARE(wallPage->STOverLapLeftVal->text(), QStringLiteral("40"));
+    const ChannelState& now = tool->state().current();
+    QCOMPARE(now.OverLapLeft, 40);
+    QCOMPARE(now.OverLapRight, before.OverLapRight);
+    QCOMPARE(now.OverLapTop, before.OverLapTop);
+    QCOMPARE(now.OverLapBottom, -300);
+    // The reset's first line did not go out either.
+    const std::vector<std::string> sent = SentLines(*box);
+    QVERIFY(std::find(sent.begin(), sent.end(), "S00OLE+000") == sent.end());
 }
 
 void PageHandlersTest::uniformityGainLabelAndCursorMoves()
@@ -434,8 +464,7 @@ void PageHandlersTest::everySliderStoresItsOwnFieldAndSendsItsOwnLine()
          "S00OLE-111"},
         {"SBOverLapRight", "STOverLapRightVal", 221, &ChannelState::OverLapRight, "222",
          "S00ORE+222"},
-        {"SBOverLapTop", "STOverLapTopVal", -334, &ChannelState::OverLapTop, "-333",
-         "S00OTE-333"},
+        {"SBOverLapTop", "STOverLapTopVal", -334, &ChannelState::OverLapTop, "-333", "S00OTE-333"},
         {"SBOverLapBottom", "STOverLapBottomVal", 443, &ChannelState::OverLapBottom, "444",
          "S00OBE+444"},
     };

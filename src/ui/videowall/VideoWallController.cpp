@@ -6,12 +6,12 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 
-#include "widgets/ScrollAction.h"
 #include "tool/Tool.h"
-#include "videowall/VideoWall.h"
 #include "ui/videowall/MaskPage.h"
 #include "ui/videowall/VideoWallControls.h"
 #include "ui/videowall/VideoWallPage.h"
+#include "videowall/VideoWall.h"
+#include "widgets/ScrollAction.h"
 
 namespace zevir {
 
@@ -120,9 +120,10 @@ void VideoWallController::BtnOverLapResetClick()
     // A second click while the reset runs is ignored.
     if (wall_.resetRunning())
         return;
-    for (const Side side : AllCodes<Side>())
-        overLaps_[side].bar->setValue(0);
     wall_.ResetOverLap();
+    // The sliders show what the reset left: 0 once it has started, the
+    // values as they were when it was refused (a project is being sent).
+    ShowFamily(overLaps_);
 }
 
 void VideoWallController::TabVideoWallShow()
