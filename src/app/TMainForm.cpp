@@ -12,10 +12,10 @@
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QTabWidget>
-#include <QTimer>
 #include <QToolButton>
 
 #include "app/BoxChooser.h"
+#include "app/CloseGuard.h"
 #include "app/HelpDialog.h"
 #include "app/LanguageApplier.h"
 #include "app/LogWindow.h"
@@ -155,6 +155,8 @@ TMainForm::TMainForm(Tool& tool, LanguageTables& languages, QWidget* parent)
     connect(new QShortcut(ShortcutHelp::AlignKey(), this), &QShortcut::activated, this,
             &TMainForm::ShowAlign);
 
+    Closing = new CloseGuard(*this, tool_);
+
     tool_.SetView(this);
     TntFormCreate();
 
@@ -267,84 +269,17 @@ void TMainForm::UIComboBoxChange(int index)
         ApplyLanguage();
 }
 
-bool TMainForm::BoxBusy() const
-{
-    return (Align != nullptr && Align->Running()) || tool_.projectPush().Running();
-}
-
 void TMainForm::closeEvent(QCloseEvent* event)
 {
     // The link goes down only once the box holds what the tool says it holds.
-    if (BoxBusy() || closeLater_ != nullptr) {
+    if (!Closing->MayClose()) {
         event->ignore();
-        if (closeLater_ == nullptr)
-            AskBeforeClosing();
         return;
     }
     // Work on a file ends with the window, unapplied.
     panelController->StopFileWork();
     tool_.link().TntFormClose();
     QWidget::closeEvent(event);
-}
-
-void TMainForm::AskBeforeClosing()
-{
-    if (CloseQuestion) {
-        CloseQuestion->raise();
-        return;
-    }
-    const bool aligning = Align != nullptr && Align->Running();
-    const QString what = aligning ? tr("The camera alignment is still running.")
-                                  : tr("The project is still being sent to the box.");
-    const QString how =
-        aligning ? tr("Finish lets you end it in the alignment window, then closes. Stop cancels "
-                      "it: the box gets its values from before the alignment back, then the "
-                      "window closes.")
-                 : tr("Finish waits until every channel has its values, then closes. Stop ends "
-                      "it after the line being sent and says which channels hold what.");
-    QWidget* over = aligning && Align->isVisible() ? static_cast<QWidget*>(Align) : this;
-    CloseQuestion =
-        new QMessageBox(QMessageBox::Question, QStringLiteral("Zevir2"), what, {}, over);
-    CloseQuestion->setObjectName(QStringLiteral("CloseQuestion"));
-    CloseQuestion->setInformativeText(how);
-    QPushButton* finish = CloseQuestion->addButton(tr("Finish"), QMessageBox::AcceptRole);
-    finish->setObjectName(QStringLiteral("BtnFinish"));
-    QPushButton* stop = CloseQuestion->addButton(tr("Stop"), QMessageBox::DestructiveRole);
-    stop->setObjectName(QStringLiteral("BtnStop"));
-    CloseQuestion->addButton(QMessageBox::Cancel)->setObjectName(QStringLiteral("BtnKeepOpen"));
-    CloseQuestion->setAttribute(Qt::WA_DeleteOnClose);
-    connect(CloseQuestion, &QMessageBox::buttonClicked, this, [this, finish, stop](auto* button) {
-        if (button != finish && button != stop)
-            return;
-        if (button == stop) {
-            if (Align != nullptr)
-                Align->StopRun();
-            tool_.projectPush().Stop();
-        }
-        Status->ShowOperationProgress({tr("Closing once the box is done").toStdString(), 0, 0});
-        CloseWhenDone();
-    });
-    // Never exec(): replies and the run's timers go on while it is open.
-    CloseQuestion->open();
-}
-
-void TMainForm::CloseWhenDone()
-{
-    if (closeLater_ == nullptr) {
-        closeLater_ = new QTimer(this);
-        closeLater_->setInterval(50);
-        connect(closeLater_, &QTimer::timeout, this, [this] {
-            if (BoxBusy() || tool_.runner().Busy() || LostWorkBox)
-                return;
-            closeLater_->stop();
-            closeLater_->deleteLater();
-            closeLater_ = nullptr;
-            if (Align != nullptr)
-                Align->close();
-            close();
-        });
-    }
-    closeLater_->start();
 }
 
 void TMainForm::AppendLog(const std::string& line)

@@ -13,7 +13,6 @@
 #include "widgets/PageShowFilter.h"
 
 class QMessageBox;
-class QTimer;
 class QPlainTextEdit;
 class QTabWidget;
 
@@ -29,6 +28,7 @@ class MaskPage;
 class PageController;
 class PreviewWindow;
 class AlignWindow;
+class CloseGuard;
 class RegisterPage;
 class RegisterPageController;
 class RightPanel;
@@ -135,20 +135,13 @@ class TMainForm : public QWidget, public ToolView {
     Tool& tool() { return tool_; }
     LanguageTables& languages() { return languages_; }
 
-    // The question asked when the window is closed while the box is busy
-    // with an alignment or a project push; null when none is open.
-    QPointer<QMessageBox> CloseQuestion;
+    // Asks before the window closes on a box that is still busy.
+    CloseGuard* Closing = nullptr;
 
   protected:
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    // An alignment or a project push is under way.
-    bool BoxBusy() const;
-    void AskBeforeClosing();
-    // Closes the window once the box is no longer busy and every message
-    // about how that ended has been read.
-    void CloseWhenDone();
     void TntFormCreate();
     // Adds a page controller to the list and lets it hear when its pages are shown.
     template <typename Controller> void Plug(Controller* controller)
@@ -162,7 +155,6 @@ class TMainForm : public QWidget, public ToolView {
 
     Tool& tool_;
     LanguageTables& languages_;
-    QTimer* closeLater_ = nullptr;
 };
 
 } // namespace zevir

@@ -21,10 +21,21 @@ namespace {
 
 enum class Running { MeshUpload, SaveToBox };
 enum class Request {
-    ChannelSwitch, Undo, Reset, LoadSetting, SliderLine, SaveAgain, NewResolution, Unplug,
+    ChannelSwitch,
+    Undo,
+    Reset,
+    LoadSetting,
+    SliderLine,
+    SaveAgain,
+    NewResolution,
+    Unplug,
     // The box misbehaves instead: the next reply is lost, doubled or late, or
     // a limit runs out (the operation's, or an acknowledged line's).
-    LostReply, DoubledReply, LateReply, OperationLimit, TextAckLimit,
+    LostReply,
+    DoubledReply,
+    LateReply,
+    OperationLimit,
+    TextAckLimit,
     // The window is busy for three seconds while the box answers: every limit
     // runs out with the answers queued behind the one the reader holds.
     BusyWindow,
@@ -33,26 +44,40 @@ enum class Request {
 const char* Name(Request r)
 {
     switch (r) {
-    case Request::ChannelSwitch: return "channel switch";
-    case Request::Undo: return "undo";
-    case Request::Reset: return "reset";
-    case Request::LoadSetting: return "load setting";
-    case Request::SliderLine: return "slider line";
-    case Request::SaveAgain: return "save to box again";
-    case Request::NewResolution: return "0x0005 from the box";
-    case Request::Unplug: return "unplug";
-    case Request::LostReply: return "lost reply";
-    case Request::DoubledReply: return "doubled reply";
-    case Request::LateReply: return "late reply";
-    case Request::OperationLimit: return "operation limit runs out";
-    case Request::TextAckLimit: return "line acknowledgement limit runs out";
-    case Request::BusyWindow: return "window busy for 3 s";
+    case Request::ChannelSwitch:
+        return "channel switch";
+    case Request::Undo:
+        return "undo";
+    case Request::Reset:
+        return "reset";
+    case Request::LoadSetting:
+        return "load setting";
+    case Request::SliderLine:
+        return "slider line";
+    case Request::SaveAgain:
+        return "save to box again";
+    case Request::NewResolution:
+        return "0x0005 from the box";
+    case Request::Unplug:
+        return "unplug";
+    case Request::LostReply:
+        return "lost reply";
+    case Request::DoubledReply:
+        return "doubled reply";
+    case Request::LateReply:
+        return "late reply";
+    case Request::OperationLimit:
+        return "operation limit runs out";
+    case Request::TextAckLimit:
+        return "line acknowledgement limit runs out";
+    case Request::BusyWindow:
+        return "window busy for 3 s";
     }
     return "?";
 }
 
 class OperationsTest : public ToolFixture {
-protected:
+  protected:
     void SetUp() override
     {
         ConnectAndSettle();
@@ -75,12 +100,13 @@ protected:
     WarpEditor::MoveResult Move(WarpEditor::Direction d) { return tool->warpEditor().MovePoint(d); }
     void Idle()
     {
-        ASSERT_TRUE(PumpUntil([&] {
-            return !state().waiting() && tool->runner().running() == nullptr &&
-                   box->QueuedReplies() == 0;
-        }, 20000));
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                return !state().waiting() && tool->runner().running() == nullptr &&
+                       box->QueuedReplies() == 0;
+            },
+            20000));
     }
-
 
     // The box holds the tables the tool computes for the channel, over the
     // part the computation writes (the rest keeps what an earlier one left).
@@ -91,8 +117,10 @@ protected:
         const MeshTable bx = box->MeshX(channel), by = box->MeshY(channel);
         for (int i = 0; i <= ch.LastMeshCol; ++i)
             for (int j = 0; j <= ch.LastMeshRow; ++j) {
-                ASSERT_EQ(bx.at(i, j), x.at(i, j)) << "CH " << channel + 1 << " x " << i << "," << j;
-                ASSERT_EQ(by.at(i, j), y.at(i, j)) << "CH " << channel + 1 << " y " << i << "," << j;
+                ASSERT_EQ(bx.at(i, j), x.at(i, j))
+                    << "CH " << channel + 1 << " x " << i << "," << j;
+                ASSERT_EQ(by.at(i, j), y.at(i, j))
+                    << "CH " << channel + 1 << " y " << i << "," << j;
             }
     }
 
@@ -126,7 +154,8 @@ protected:
         case Request::LostReply:
             box->DropNextReplies(1);
             // Lost, or nothing was left to answer; the wait ends at its limit.
-            ASSERT_TRUE(PumpUntil([&] { return box->PendingDrops() == 0 || !tool->runner().Busy(); }));
+            ASSERT_TRUE(
+                PumpUntil([&] { return box->PendingDrops() == 0 || !tool->runner().Busy(); }));
             PumpUntil([&] { return Drained(); });
             timers.operation().RunOut();
             timers.textAck().RunOut();
@@ -137,7 +166,8 @@ protected:
             break;
         case Request::LateReply:
             box->HoldReplies(0, 1);
-            ASSERT_TRUE(PumpUntil([&] { return box->HeldReplies() == 1 || !tool->runner().Busy(); }));
+            ASSERT_TRUE(
+                PumpUntil([&] { return box->HeldReplies() == 1 || !tool->runner().Busy(); }));
             PumpUntil([&] { return Drained(); });
             timers.operation().RunOut();
             timers.textAck().RunOut();
@@ -155,6 +185,9 @@ protected:
             box->SetSilent(false);
             break;
         case Request::BusyWindow:
+            // What the box sent so far is handled; then a line, and the window
+            // takes nothing more for three seconds.
+            PumpUntil([&] { return Drained(); });
             ctx().SendTextCommand(proto::mn::EdgeLeft, 60, Context::Ack::Awaited);
             // Until the tool's reader holds the box's next answer for the window.
             for (int i = 0; i < 20000 && !ctx().heldReply() && tool->runner().Busy(); ++i)
@@ -183,38 +216,38 @@ protected:
     // Whether some outcome told of lost work with these words in it.
     bool ToldLost(const std::string& words) const
     {
-        return std::any_of(view.outcomes.begin(), view.outcomes.end(), [&](const OperationOutcome& o) {
-            return o.workLost && o.text.find(words) != std::string::npos;
-        });
+        return std::any_of(view.outcomes.begin(), view.outcomes.end(),
+                           [&](const OperationOutcome& o) {
+                               return o.workLost && o.text.find(words) != std::string::npos;
+                           });
     }
 
     QTemporaryDir dir;
     int saves = 0;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(OperationsTest, EveryRequestAtEveryPhaseLeavesTheBoxHoldingWhatTheToolComputed)
 {
     const struct {
         Running running;
-        std::vector<std::size_t> phases;  // reports the box has taken when the request comes
-    } operations[] = {{Running::MeshUpload, {1, 43, 84, 85}}, {Running::SaveToBox, {1, 6, 7, 12, 13}}};
-    const Request requests[] = {Request::ChannelSwitch,  Request::Undo,
-                                Request::Reset,          Request::LoadSetting,
-                                Request::SliderLine,     Request::SaveAgain,
-                                Request::NewResolution,  Request::Unplug,
-                                Request::LostReply,      Request::DoubledReply,
-                                Request::LateReply,      Request::OperationLimit,
-                                Request::TextAckLimit,   Request::BusyWindow};
+        std::vector<std::size_t> phases; // reports the box has taken when the request comes
+    } operations[] = {{Running::MeshUpload, {1, 43, 84, 85}},
+                      {Running::SaveToBox, {1, 6, 7, 12, 13}}};
+    const Request requests[] = {
+        Request::ChannelSwitch, Request::Undo,       Request::Reset,
+        Request::LoadSetting,   Request::SliderLine, Request::SaveAgain,
+        Request::NewResolution, Request::Unplug,     Request::LostReply,
+        Request::DoubledReply,  Request::LateReply,  Request::OperationLimit,
+        Request::TextAckLimit,  Request::BusyWindow};
 
     for (const auto& op : operations) {
         for (const std::size_t phase : op.phases) {
             for (const Request request : requests) {
-                const std::string where = std::string(op.running == Running::MeshUpload
-                                                          ? "mesh upload"
-                                                          : "save to box") +
-                                          " after " + std::to_string(phase) + ", " + Name(request);
+                const std::string where =
+                    std::string(op.running == Running::MeshUpload ? "mesh upload" : "save to box") +
+                    " after " + std::to_string(phase) + ", " + Name(request);
                 SCOPED_TRACE(where);
                 if (!state().connected()) {
                     backendPtr->replug();
@@ -262,7 +295,8 @@ TEST_F(OperationsTest, EveryRequestAtEveryPhaseLeavesTheBoxHoldingWhatTheToolCom
                     // The operator hears that the work did not reach the box,
                     // unless it had all been confirmed already.
                     if (op.running == Running::SaveToBox) {
-                        EXPECT_TRUE(ToldLost("Save to Box ended: the link went down — slot 3 may be unchanged"));
+                        EXPECT_TRUE(ToldLost(
+                            "Save to Box ended: the link went down — slot 3 may be unchanged"));
                     } else if (phase < 85) {
                         EXPECT_TRUE(ToldLost("CH 1: mesh upload stopped after") &&
                                     ToldLost("the link went down"));
@@ -290,19 +324,21 @@ TEST_F(OperationsTest, EveryRequestAtEveryPhaseLeavesTheBoxHoldingWhatTheToolCom
                     // (the old one, or the new one where the commit got through).
                     if (op.running == Running::MeshUpload) {
                         const bool old = box->MeshX(0).words == beforeX.words;
-                        const bool whole = box->MeshX(0).words == opX.words &&
-                                           box->MeshY(0).words == opY.words;
+                        const bool whole =
+                            box->MeshX(0).words == opX.words && box->MeshY(0).words == opY.words;
                         EXPECT_TRUE(old || whole);
                         if (phase < 85) {
                             EXPECT_TRUE(ToldLost("the box did not answer"));
                         }
                     } else {
                         const auto slot = box->Slot(2);
-                        const bool same = slotBefore.has_value() == slot.has_value() &&
-                                          (!slot || slot->uniformity.gain == slotBefore->uniformity.gain);
+                        const bool same =
+                            slotBefore.has_value() == slot.has_value() &&
+                            (!slot || slot->uniformity.gain == slotBefore->uniformity.gain);
                         const bool saved = slot && slot->uniformity.gain == gainAtClick;
                         EXPECT_TRUE(same || saved);
-                        EXPECT_TRUE(ToldLost("slot 3 may be unchanged") || (saved && Told("Saved to slot 3")));
+                        EXPECT_TRUE(ToldLost("slot 3 may be unchanged") ||
+                                    (saved && Told("Saved to slot 3")));
                     }
                     // The next case starts from a box that holds the tool's warp.
                     ASSERT_EQ(Move(WarpEditor::Direction::Left), WarpEditor::MoveResult::Uploaded);

@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "WindowHarness.h"
+#include "app/CloseGuard.h"
 #include "app/RightPanel.h"
 #include "ui/align/AlignResultView.h"
 #include "ui/align/AlignWindow.h"
@@ -225,7 +226,7 @@ class TestAlignWindow : public QObject {
         QVERIFY(!w.form->close());
         QVERIFY(w.form->isVisible());
         QVERIFY(w.tool->state().connected());
-        QMessageBox* question = w.form->CloseQuestion;
+        QMessageBox* question = w.form->Closing->Question;
         QVERIFY(question);
         QVERIFY(question->isVisible());
         QTest::mouseClick(question->findChild<QPushButton*>(QStringLiteral("BtnStop")),

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "WindowHarness.h"
+#include "app/CloseGuard.h"
 #include "app/RightPanel.h"
 #include "app/RightPanelController.h"
 #include "model/ChannelDefaults.h"
@@ -90,7 +91,7 @@ class TestProject : public QObject {
 
         QVERIFY(!h->form->close());
         QVERIFY(h->tool->state().connected());
-        QMessageBox* question = h->form->CloseQuestion;
+        QMessageBox* question = h->form->Closing->Question;
         QVERIFY(question);
         QTest::mouseClick(question->findChild<QPushButton*>(QStringLiteral("BtnFinish")),
                           Qt::LeftButton);
