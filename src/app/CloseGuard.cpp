@@ -1,5 +1,6 @@
 #include "app/CloseGuard.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -83,6 +84,11 @@ void CloseGuard::CloseWhenDone()
         later_->setInterval(50);
         connect(later_, &QTimer::timeout, this, [this] {
             if (BoxBusy() || tool_.runner().Busy() || form_.LostWorkBox)
+                return;
+            // A dialog of the window's own (a file dialog a handler waits
+            // in) ends first: the window never closes under that handler.
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal != nullptr && modal != form_.Align)
                 return;
             later_->stop();
             later_->deleteLater();

@@ -1,6 +1,7 @@
 // Project files from the right-hand panel: Save Setting and Load Setting take
 // a .zevir2 beside the .pxw, loading refreshes every page and sends every
 // value to the linked box.
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
@@ -93,8 +94,16 @@ class TestProject : public QObject {
         QVERIFY(h->tool->state().connected());
         QMessageBox* question = h->form->Closing->Question;
         QVERIFY(question);
+        // A dialog of the window's, as a handler waiting in a file dialog has open.
+        QDialog fileDialog(h->form.get());
+        fileDialog.setModal(true);
+        fileDialog.show();
         QTest::mouseClick(question->findChild<QPushButton*>(QStringLiteral("BtnFinish")),
                           Qt::LeftButton);
+        QVERIFY(PumpUntil([&] { return !h->tool->projectPush().Running(); }, 60000));
+        QTest::qWait(200);
+        QVERIFY2(h->form->isVisible(), "the window stays while its dialog is open");
+        fileDialog.reject();
         QVERIFY(PumpUntil([&] { return !h->form->isVisible(); }, 60000));
         QVERIFY(!h->tool->state().connected());
         // Every channel got its lines before the link went down.
